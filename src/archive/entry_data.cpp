@@ -1,0 +1,158 @@
+#include "archive/entry_data.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "support/file_io.h"
+#include "support/formatting.h"
+#include "support/stream_error.h"
+
+namespace tarvex {
+
+namespace {
+
+const TWarDirEntry& RecordAt(const TVarConst& state, std::int32_t index) {
+  if (index < 0 || index >= state.EntryCount || !state.WarStream) {
+    throw StreamError::ReadFailed();
+  }
+  return state.WarEntries[static_cast<std::size_t>(index)];
+}
+
+std::string ImportTooLargeText(const std::string& path) {
+  return "ERROR! " + path + " is larger than " + FormatThousands(MaxArchiveBytes) +
+         " bytes\r\nImport Aborted!";
+}
+
+}  // namespace
+
+void ReadEntry(TVarConst& state, std::int32_t index) {
+  state.EntryBuffer.clear();
+  const TWarDirEntry& record = RecordAt(state, index);
+  if (record.Size < 0 || record.Offset < 0) throw StreamError::ReadFailed();
+  const std::int64_t end = static_cast<std::int64_t>(record.Offset) + record.Size;
+  if (end > state.WarStream->Size()) throw StreamError::ReadFailed();
+  state.EntryBuffer.resize(static_cast<std::size_t>(record.Size));
+  try {
+    state.WarStream->ReadExactlyAt(record.Offset, state.EntryBuffer);
+  } catch (...) {
+    state.EntryBuffer.clear();
+    throw;
+  }
+}
+
+void ReadEntryToWorkFile(TVarConst& state, std::int32_t index) {
+  ReadEntry(state, index);
+  WritePrivateFile(state.WorkFile, state.EntryBuffer);
+}
+
+std::string SafeEntryFileName(const std::string& entryName) {
+  std::string safe = entryName;
+  for (char& c : safe) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '/' || c == '\\' || c == ':' || byte < 0x20 || byte == 0x7F) c = '_';
+  }
+  if (std::all_of(safe.begin(), safe.end(), [](char c) { return c == '.'; })) safe.insert(0, "_");
+  return safe;
+}
+
+void ExtractEntry(TVarConst& state, TFrontEnd& frontEnd, const std::vector<std::int32_t>& selected) {
+  std::vector<std::int32_t> order(selected);
+  std::sort(order.begin(), order.end());
+  order.erase(std::unique(order.begin(), order.end()), order.end());
+  std::filesystem::path folder;
+  bool first = true;
+  for (std::int32_t index : order) {
+    const std::string name = RecordAt(state, index).NameText();
+    std::string target;
+    std::string shown;
+    if (first) {
+      auto chosen = frontEnd.ChooseFileToSave(AllFilesFilter, "", SafeEntryFileName(name));
+      if (!chosen) return;
+      target = *chosen;
+      shown = *chosen;
+      folder = std::filesystem::path(*chosen).parent_path();
+    } else {
+      shown = SafeEntryFileName(name);
+      target = (folder / shown).string();
+    }
+    ReadEntry(state, index);
+    WriteWholeFile(target, state.EntryBuffer);
+    frontEnd.SetStatusText(name + " Saved to " + shown);
+    first = false;
+  }
+}
+
+bool ImportEntry(TVarConst& state, TFrontEnd& frontEnd, std::int32_t target, ImportSource source) {
+  const std::string name = RecordAt(state, target).NameText();
+  state.EntryBuffer.clear();
+  if (source == ImportSource::AskForFile) {
+    const std::string filter = "Same Type Files|*" + std::string(ExtensionOf(name));
+    auto chosen = frontEnd.ChooseFileToOpen(filter, "");
+    if (!chosen) return false;
+    auto size = RegularFileSize(*chosen);
+    if (size && *size > static_cast<std::uint64_t>(MaxArchiveBytes)) {
+      frontEnd.ShowErrorDialog("Error", ImportTooLargeText(*chosen));
+      return false;
+    }
+    ReadWholeFile(*chosen, state.EntryBuffer);
+    if (state.EntryBuffer.size() > static_cast<std::size_t>(MaxArchiveBytes)) {
+      state.EntryBuffer.clear();
+      frontEnd.ShowErrorDialog("Error", ImportTooLargeText(*chosen));
+      return false;
+    }
+  } else {
+    ReadPrivateFile(state.WorkFile, state.EntryBuffer);
+    RemoveFileIfPresent(state.WorkFile);
+  }
+  return UpdateWARfromStream(state, frontEnd, static_cast<std::uint16_t>(target));
+}
+
+bool UpdateWARfromStream(TVarConst& state, TFrontEnd& frontEnd, std::uint16_t index) {
+  if (!state.WarStream || index >= state.EntryCount) throw StreamError::WriteFailed();
+  TWarDirEntry& record = state.WarEntries[index];
+  TWarFile& file = *state.WarStream;
+  const std::int64_t count = static_cast<std::int64_t>(state.EntryBuffer.size());
+  const std::int64_t recordOffset = static_cast<std::int64_t>(index) * WarRecordSize;
+
+  if (count > record.Size) {
+    frontEnd.SetStatusText("ERROR! Input file is bigger than the current entry");
+    if (!frontEnd.AskYesNo("Do you want to continue?")) return false;
+    auto freeSpace = state.FreeSpaceOf(state.WarFileName);
+    if (!freeSpace || *freeSpace < static_cast<std::uint64_t>(count)) {
+      frontEnd.ShowErrorDialog("Error", "ERROR! No free space on your disk\r\nUpdate Aborted!");
+      return false;
+    }
+    const std::int64_t end = file.Size();
+    if (end > MaxArchiveBytes - count) {
+      frontEnd.ShowErrorDialog("Error", "ERROR! The archive cannot grow past " +
+                                            FormatThousands(MaxArchiveBytes) +
+                                            " bytes\r\nUpdate Aborted!");
+      return false;
+    }
+    const TWarDirEntry before = record;
+    record.Offset = static_cast<std::int32_t>(end);
+    record.Size = static_cast<std::int32_t>(count);
+    try {
+      file.WriteAt(end, state.EntryBuffer);
+      // The bytes must be on the disk before the record points at them.
+      file.SyncData();
+      file.WriteAt(recordOffset, record.ToBytes());
+    } catch (...) {
+      record = before;
+      throw;
+    }
+  } else {
+    // A record with a negative Offset has no place to write to; refuse before the record changes.
+    if (record.Offset < 0 && count > 0) throw StreamError::WriteFailed();
+    TWarDirEntry shrunk = record;
+    shrunk.Size = static_cast<std::int32_t>(count);
+    file.WriteAt(recordOffset, shrunk.ToBytes());
+    record = shrunk;
+    file.WriteAt(record.Offset, state.EntryBuffer);
+  }
+  frontEnd.SetStatusText("DONE! Tarvanix Data File Updated! - " + PlainDecimal(count) +
+                         " bytes written.");
+  return true;
+}
+
+}  // namespace tarvex

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archive/front_end.h"
+#include "archive/var_const.h"
+
+namespace tarvex {
+
+// EntryBuffer := exactly the entry's Size bytes from its Offset. An entry with a negative Size or
+// Offset, or one that runs past the end of the archive, throws "Stream read error" and leaves
+// EntryBuffer empty.
+void ReadEntry(TVarConst& state, std::int32_t index);
+
+// ReadEntry, then EntryBuffer written to WorkFile.
+void ReadEntryToWorkFile(TVarConst& state, std::int32_t index);
+
+// The Extract command over the selected indices, in ascending order. The first is saved where the
+// save dialog says; the others go beside it under their own names, made safe for the file system.
+void ExtractEntry(TVarConst& state, TFrontEnd& frontEnd, const std::vector<std::int32_t>& selected);
+
+// A file name for an entry name that cannot leave the folder it is written in: separators,
+// drive colons and control bytes become "_", and a name of dots only (such as "..") or an empty
+// name gets a leading "_".
+std::string SafeEntryFileName(const std::string& entryName);
+
+enum class ImportSource { AskForFile, WorkFile };
+
+// The Import command for entry `target`. From AskForFile it asks for a file of the same type;
+// from WorkFile (the text editor's Update) it takes WorkFile and deletes it. Returns true when the
+// archive was written. The caller shows the entry again afterwards, written or not.
+bool ImportEntry(TVarConst& state, TFrontEnd& frontEnd, std::int32_t target, ImportSource source);
+
+// The one write path: replaces entry `index` with the bytes of EntryBuffer, in place when they fit
+// and appended at the end of the archive otherwise (after a question and a free-space test).
+// Returns true when the archive was written.
+bool UpdateWARfromStream(TVarConst& state, TFrontEnd& frontEnd, std::uint16_t index);
+
+inline constexpr const char* AllFilesFilter = "All Files|*.*";
+
+}  // namespace tarvex

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tarvex {
+
+inline constexpr std::string_view ProductName = "Tarvanix Data EX";
+inline constexpr std::string_view ProductVersion = "v0.97";
+// Caption of every Yes/No question, and the name of the pack's third entry.
+inline constexpr std::string_view ProductTitle = "Tarvanix Data EX v0.97";
+
+// What the core needs from whoever drives it: the window, the command-line tool or a test.
+class TFrontEnd {
+ public:
+  virtual ~TFrontEnd() = default;
+
+  // Status panel 0: the one-line outcome of the last command.
+  virtual void SetStatusText(const std::string& text) = 0;
+
+  // A modal Yes/No question without icon, captioned ProductTitle. True for Yes.
+  virtual bool AskYesNo(const std::string& text) = 0;
+
+  // A modal error dialog with an error icon and an OK button.
+  virtual void ShowErrorDialog(const std::string& caption, const std::string& text) = 0;
+
+  // A modal message box with one OK button and no icon.
+  virtual void ShowAppMessage(const std::string& text) = 0;
+
+  // The open dialog. `filter` is "Display text|pattern". Nothing when the user cancels.
+  virtual std::optional<std::string> ChooseFileToOpen(const std::string& filter,
+                                                      const std::string& defaultExtension) = 0;
+
+  // The save dialog, proposing `fileName`. Nothing when the user cancels.
+  virtual std::optional<std::string> ChooseFileToSave(const std::string& filter,
+                                                      const std::string& defaultExtension,
+                                                      const std::string& fileName) = 0;
+
+  // The folder the open dialog starts in next time.
+  virtual void SetOpenDialogFolder(const std::string& folder) = 0;
+
+  virtual void SetWindowCaption(const std::string& caption) = 0;
+
+  // The directory table was read afresh (or cleared): the entry list is to be rebuilt from it.
+  virtual void EntryListReset() = 0;
+};
+
+}  // namespace tarvex

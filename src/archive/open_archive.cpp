@@ -1,0 +1,63 @@
+#include "archive/open_archive.h"
+
+#include <filesystem>
+
+#include "support/file_io.h"
+#include "support/formatting.h"
+
+namespace tarvex {
+
+std::int32_t ReadWarDirectory(TVarConst& state) {
+  TWarFile& file = *state.WarStream;
+  const std::int64_t fileSize = file.Size();
+  std::int32_t index = 0;
+  for (;; ++index) {
+    TWarDirEntry::Bytes bytes{};
+    const std::size_t got =
+        file.ReadAt(static_cast<std::int64_t>(index) * static_cast<std::int64_t>(WarRecordSize),
+                    bytes);
+    TWarDirEntry& record = state.WarEntries[static_cast<std::size_t>(index)];
+    record = TWarDirEntry::FromBytes(bytes.data());
+    if (EntryKindOf(record.NameText()) == TEntryKind::ekText) record.TextFlag = 1;
+    // The table's last slot always holds the record that ended the read, so at most
+    // MaxWarEntries - 1 entries are listed.
+    if (got < WarRecordSize || index == MaxWarEntries - 1) break;
+    if (fileSize < record.Offset || fileSize < record.Size) break;
+  }
+  return index;
+}
+
+void OpenWarDIR(TVarConst& state, TFrontEnd& frontEnd, const std::optional<std::string>& path) {
+  std::string chosen;
+  if (path) {
+    chosen = *path;
+  } else {
+    auto picked = frontEnd.ChooseFileToOpen(WarDirFilter, "");
+    if (!picked) return;
+    chosen = *picked;
+  }
+  if (!FileExists(chosen)) {
+    frontEnd.SetStatusText("File " + chosen + " NOT FOUND!");
+    return;
+  }
+  state.WarFileName = chosen;
+  const std::filesystem::path asPath(chosen);
+  std::string folder = asPath.parent_path().string();
+  if (!folder.empty() && folder.back() != '/') folder.push_back('/');
+  frontEnd.SetOpenDialogFolder(folder);
+  frontEnd.SetWindowCaption(asPath.filename().string() + " - " + std::string(ProductName) + " " +
+                            std::string(ProductVersion));
+
+  state.WarStream.reset();
+  // With the previous archive closed its entries can no longer be read; an open that fails here
+  // leaves an empty list rather than entries that point into a closed file.
+  state.EntryCount = 0;
+  frontEnd.EntryListReset();
+  state.WarStream = TWarFile::OpenExclusive(chosen);
+
+  state.EntryCount = ReadWarDirectory(state);
+  frontEnd.EntryListReset();
+  frontEnd.SetStatusText(PlainDecimal(state.EntryCount) + " Entry Found");
+}
+
+}  // namespace tarvex

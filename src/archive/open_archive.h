@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "archive/front_end.h"
+#include "archive/var_const.h"
+
+namespace tarvex {
+
+inline constexpr const char* WarDirFilter = "Tarvanix DIR Data File|*.dir";
+
+// The Open command. Without `path` it asks for the file with the open dialog; with one (the
+// recent-files list) it asks nothing. Throws StreamError "Cannot open file %s" when the file
+// exists but cannot be held exclusively.
+void OpenWarDIR(TVarConst& state, TFrontEnd& frontEnd,
+                const std::optional<std::string>& path = std::nullopt);
+
+// Reads the directory of the open archive into WarEntries and returns the number of entries.
+// The read stops at the first record whose Offset or Size exceeds the file's size, at a record
+// cut short by the end of the file, and at the last slot of the table; that record is kept in
+// the table but is not an entry.
+std::int32_t ReadWarDirectory(TVarConst& state);
+
+}  // namespace tarvex

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archive/war_dir_entry.h"
+#include "archive/war_file.h"
+
+namespace tarvex {
+
+// A growable byte buffer; never shrunk while the process runs.
+using TByteBuffer = std::vector<std::uint8_t>;
+
+// The working state of the program: the open archive, its directory table, the buffers through
+// which entry bytes and pack payloads pass, and the name of the one working file.
+struct TVarConst {
+  // Forms the working file's name in `tempDirectory` (the system's temporary folder by default).
+  explicit TVarConst(std::optional<std::string> tempDirectory = std::nullopt);
+
+  std::unique_ptr<TWarFile> WarStream;
+  std::string WarFileName;
+  std::vector<TWarDirEntry> WarEntries = std::vector<TWarDirEntry>(MaxWarEntries);
+  std::int32_t EntryCount = 0;
+
+  TByteBuffer EntryBuffer;
+  TByteBuffer PackBuffer;
+  std::vector<std::string> InfoLines;
+  std::string WorkFile;
+  std::uint8_t ProgressPercent = 0;
+  TWarDirEntry PackRecord;
+
+  // Free bytes on the disk that holds `path`, or nothing when that cannot be determined.
+  std::function<std::optional<std::uint64_t>(const std::string& path)> FreeSpaceOf;
+};
+
+inline constexpr const char* WorkFileName = "~~Tarvex.$$$";
+
+// The program's one instance, created on first use.
+TVarConst& VarConst();
+
+}  // namespace tarvex

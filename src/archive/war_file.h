@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace tarvex {
+
+// The open archive: one handle, read and write, held exclusively. While it is open no other
+// opener of ours gets the file (flock on POSIX, share mode 0 on Windows).
+class TWarFile {
+ public:
+  // Throws StreamError "Cannot open file %s" when the file cannot be opened or is held elsewhere.
+  static std::unique_ptr<TWarFile> OpenExclusive(const std::string& path);
+
+  TWarFile(const TWarFile&) = delete;
+  TWarFile& operator=(const TWarFile&) = delete;
+  ~TWarFile();
+
+  // The current size of the file; throws "Stream read error" when it cannot be determined.
+  std::int64_t Size() const;
+
+  // Reads up to bytes.size() bytes at `offset`; returns the count read (short at the end of the
+  // file). Throws "Stream read error" on an input/output error.
+  std::size_t ReadAt(std::int64_t offset, std::span<std::uint8_t> bytes) const;
+
+  // Reads exactly bytes.size() bytes or throws "Stream read error".
+  void ReadExactlyAt(std::int64_t offset, std::span<std::uint8_t> bytes) const;
+
+  // Writes all bytes at `offset` or throws "Stream write error".
+  void WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes);
+
+  // Makes what was written durable; throws "Stream write error" when that fails.
+  void SyncData();
+
+  const std::string& Path() const { return path_; }
+
+ private:
+  TWarFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  int fd_;
+  std::string path_;
+};
+
+}  // namespace tarvex

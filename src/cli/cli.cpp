@@ -1,0 +1,79 @@
+#include "cli/cli.h"
+
+#include <charconv>
+#include <exception>
+#include <ostream>
+
+#include "archive/open_archive.h"
+#include "cli/console_front_end.h"
+#include "cli/verbs.h"
+
+namespace tarvex::cli {
+
+namespace {
+
+const TVerb* const Verbs[] = {&ListVerb, &ExtractVerb, &ImportVerb, &DemoVerb};
+
+void PrintOverview(std::ostream& out) {
+  out << "Usage: tarvex VERB [ARGS...]\n"
+         "Reads and changes Tarvanix WAR*.DIR archives.\n\nVerbs:\n";
+  for (const TVerb* verb : Verbs) {
+    const std::string_view firstLine = verb->usage.substr(0, verb->usage.find('\n'));
+    out << "  " << firstLine << '\n';
+  }
+  out << "\n'tarvex VERB --help' tells more.\n";
+}
+
+}  // namespace
+
+bool OpenArchive(const std::string& path, TVarConst& state, TConsoleFrontEnd& frontEnd,
+                 std::ostream& err) {
+  const bool printing = frontEnd.printStatus;
+  frontEnd.printStatus = false;
+  OpenWarDIR(state, frontEnd, path);
+  frontEnd.printStatus = printing;
+  if (!state.WarStream) {
+    err << frontEnd.lastStatus << '\n';
+    return false;
+  }
+  return true;
+}
+
+int UsageError(const TVerb& verb, std::ostream& err, const std::string& message) {
+  err << "tarvex " << verb.name << ": " << message << "\n\n" << verb.usage;
+  return 1;
+}
+
+bool ParseIndex(const std::string& text, long& index) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, index);
+  return ec == std::errc() && ptr == end;
+}
+
+int RunTarvex(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+    PrintOverview(args.empty() ? err : out);
+    return args.empty() ? 1 : 0;
+  }
+  for (const TVerb* verb : Verbs) {
+    if (verb->name != args[0]) continue;
+    const VerbArgs rest(args.data() + 1, args.size() - 1);
+    for (const std::string& arg : rest) {
+      if (arg == "--help" || arg == "-h") {
+        out << verb->usage;
+        return 0;
+      }
+    }
+    try {
+      return verb->run(rest, out, err);
+    } catch (const std::exception& failure) {
+      err << failure.what() << '\n';
+      return 1;
+    }
+  }
+  err << "tarvex: unknown verb '" << args[0] << "'\n\n";
+  PrintOverview(err);
+  return 1;
+}
+
+}  // namespace tarvex::cli

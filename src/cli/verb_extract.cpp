@@ -1,0 +1,61 @@
+#include <filesystem>
+#include <ostream>
+
+#include "archive/entry_data.h"
+#include "cli/console_front_end.h"
+#include "cli/verbs.h"
+
+namespace tarvex::cli {
+
+namespace {
+
+int RunExtract(VerbArgs args, std::ostream& out, std::ostream& err) {
+  std::string archive;
+  std::optional<std::string> folder;
+  std::vector<std::string> indexTexts;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "-o") {
+      if (i + 1 == args.size()) return UsageError(ExtractVerb, err, "-o needs a folder");
+      folder = args[++i];
+    } else if (archive.empty()) {
+      archive = args[i];
+    } else {
+      indexTexts.push_back(args[i]);
+    }
+  }
+  if (archive.empty() || !folder) return UsageError(ExtractVerb, err, "expected ARCHIVE -o DIR");
+  if (!std::filesystem::is_directory(*folder)) {
+    err << "tarvex extract: " << *folder << " is not a folder\n";
+    return 1;
+  }
+  TVarConst state;
+  TConsoleFrontEnd frontEnd(out, err);
+  if (!OpenArchive(archive, state, frontEnd, err)) return 1;
+  std::vector<std::int32_t> selected;
+  for (const std::string& text : indexTexts) {
+    long index = 0;
+    if (!ParseIndex(text, index) || index < 0 || index >= state.EntryCount) {
+      err << "tarvex extract: no entry " << text << " (the archive has " << state.EntryCount
+          << ")\n";
+      return 1;
+    }
+    selected.push_back(static_cast<std::int32_t>(index));
+  }
+  if (indexTexts.empty()) {
+    for (std::int32_t i = 0; i < state.EntryCount; ++i) selected.push_back(i);
+  }
+  frontEnd.saveFolder = folder;
+  ExtractEntry(state, frontEnd, selected);
+  return 0;
+}
+
+}  // namespace
+
+const TVerb ExtractVerb{
+    "extract",
+    "extract ARCHIVE -o DIR [INDEX...]\n"
+    "  Writes the named entries (all when none is named) as files: the first into DIR, the\n"
+    "  others beside it, each under its entry name made safe for the file system.\n",
+    RunExtract};
+
+}  // namespace tarvex::cli

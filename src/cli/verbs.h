@@ -1,0 +1,39 @@
+#pragma once
+
+#include <iosfwd>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "archive/var_const.h"
+
+namespace tarvex::cli {
+
+using VerbArgs = std::span<const std::string>;
+
+struct TVerb {
+  std::string_view name;
+  std::string_view usage;  // the whole --help text of the verb
+  int (*run)(VerbArgs args, std::ostream& out, std::ostream& err);
+};
+
+// One verb per file; each defines its entry here.
+extern const TVerb ListVerb;
+extern const TVerb ExtractVerb;
+extern const TVerb ImportVerb;
+extern const TVerb DemoVerb;
+
+// A usage error: the message and the verb's usage go to `err`; returns exit status 1.
+int UsageError(const TVerb& verb, std::ostream& err, const std::string& message);
+
+// Parses a decimal entry index; false when `text` is not one.
+bool ParseIndex(const std::string& text, long& index);
+
+// Opens ARCHIVE into `state` as the Open command does; false (with the reason on `err`) when
+// the archive is not there.
+class TConsoleFrontEnd;
+bool OpenArchive(const std::string& path, TVarConst& state, TConsoleFrontEnd& frontEnd,
+                 std::ostream& err);
+
+}  // namespace tarvex::cli

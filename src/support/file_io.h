@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tarvex {
+
+// Whole-file reads and writes. Failures throw StreamError with the system's own messages.
+
+// Reads the whole file into `bytes`, replacing its contents.
+void ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes);
+
+// Creates or replaces the file at `path` and writes `bytes` to it.
+void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes);
+
+// Writes a private file in a shared folder: a file already there is removed first, then the new one
+// is created exclusively, owner-only, without following a symbolic link planted under its name.
+void WritePrivateFile(const std::string& path, std::span<const std::uint8_t> bytes);
+
+// Reads a file written by WritePrivateFile; a symbolic link in its place is refused.
+void ReadPrivateFile(const std::string& path, std::vector<std::uint8_t>& bytes);
+
+// Removes the file if it is there; a missing file is not an error.
+void RemoveFileIfPresent(const std::string& path);
+
+bool FileExists(const std::string& path);
+
+// The size of the regular file at `path`, or nothing when it cannot be determined.
+std::optional<std::uint64_t> RegularFileSize(const std::string& path);
+
+// Writes all bytes at `offset` of an open descriptor; returns false on any failure.
+bool WriteAllAt(int fd, const std::uint8_t* data, std::size_t count, std::uint64_t offset);
+
+// Reads exactly `count` bytes at `offset`; returns the number read (less at the end of the file),
+// or nothing on an input/output error.
+std::optional<std::size_t> ReadUpTo(int fd, std::uint8_t* data, std::size_t count,
+                                    std::uint64_t offset);
+
+}  // namespace tarvex

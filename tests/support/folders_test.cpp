@@ -1,0 +1,47 @@
+#include "support/folders.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace tarvex {
+namespace {
+
+class TempDirectoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* old = std::getenv("TMPDIR")) saved_ = old;
+  }
+  void TearDown() override {
+    if (saved_) {
+      ::setenv("TMPDIR", saved_->c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+  }
+  std::optional<std::string> saved_;
+};
+
+TEST_F(TempDirectoryTest, EndsWithExactlyOneSeparator) {
+  ::setenv("TMPDIR", "/tmp/", 1);
+  EXPECT_EQ(TempDirectory(), "/tmp/");
+  ::setenv("TMPDIR", "/tmp", 1);
+  EXPECT_EQ(TempDirectory(), "/tmp/");
+}
+
+TEST(FoldersTest, ProgramDirectoryHoldsTheRunningExecutable) {
+  const std::string folder = ProgramDirectory();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_EQ(folder.back(), '/');
+  EXPECT_EQ(folder.find("//"), std::string::npos);
+}
+
+TEST(FoldersTest, WithTrailingSeparator) {
+  EXPECT_EQ(WithTrailingSeparator(""), "");
+  EXPECT_EQ(WithTrailingSeparator("/a"), "/a/");
+  EXPECT_EQ(WithTrailingSeparator("/a/"), "/a/");
+}
+
+}  // namespace
+}  // namespace tarvex

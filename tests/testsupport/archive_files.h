@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "archive/archive_builder.h"
+#include "archive/war_dir_entry.h"
+
+namespace tarvex::testing {
+
+// Writes an archive of these entries to `path` (see BuildWarArchive).
+void WriteArchive(const std::string& path, const std::vector<TNewEntry>& entries);
+
+// Directory records as raw bytes, for archives whose records no builder would write.
+std::vector<std::uint8_t> RawRecord(const std::string& name, std::int32_t size,
+                                    std::int32_t offset, std::uint16_t textFlag = 0);
+
+// Reads record `index` straight from the file.
+TWarDirEntry RecordInFile(const std::string& path, int index);
+
+}  // namespace tarvex::testing
