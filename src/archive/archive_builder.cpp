@@ -20,7 +20,8 @@ std::vector<std::uint8_t> BuildWarArchive(const std::vector<TNewEntry>& entries)
     record.Size = static_cast<std::int32_t>(entries[i].bytes.size());
     record.Offset = static_cast<std::int32_t>(offset);
     const auto bytes = record.ToBytes();
-    std::copy(bytes.begin(), bytes.end(), archive.begin() + static_cast<std::ptrdiff_t>(i * WarRecordSize));
+    std::copy(bytes.begin(), bytes.end(),
+              archive.begin() + static_cast<std::ptrdiff_t>(i * WarRecordSize));
     offset += entries[i].bytes.size();
   }
   TWarDirEntry end;
@@ -29,7 +30,8 @@ std::vector<std::uint8_t> BuildWarArchive(const std::vector<TNewEntry>& entries)
   const auto endBytes = end.ToBytes();
   std::copy(endBytes.begin(), endBytes.end(),
             archive.begin() + static_cast<std::ptrdiff_t>(entries.size() * WarRecordSize));
-  for (const auto& entry : entries) archive.insert(archive.end(), entry.bytes.begin(), entry.bytes.end());
+  for (const auto& entry : entries)
+    archive.insert(archive.end(), entry.bytes.begin(), entry.bytes.end());
   return archive;
 }
 

@@ -55,7 +55,8 @@ std::string SafeEntryFileName(const std::string& entryName) {
   return safe;
 }
 
-void ExtractEntry(TVarConst& state, TFrontEnd& frontEnd, const std::vector<std::int32_t>& selected) {
+void ExtractEntry(TVarConst& state, TFrontEnd& frontEnd,
+                  const std::vector<std::int32_t>& selected) {
   std::vector<std::int32_t> order(selected);
   std::sort(order.begin(), order.end());
   order.erase(std::unique(order.begin(), order.end()), order.end());

@@ -13,9 +13,8 @@ std::int32_t ReadWarDirectory(TVarConst& state) {
   std::int32_t index = 0;
   for (;; ++index) {
     TWarDirEntry::Bytes bytes{};
-    const std::size_t got =
-        file.ReadAt(static_cast<std::int64_t>(index) * static_cast<std::int64_t>(WarRecordSize),
-                    bytes);
+    const std::size_t got = file.ReadAt(
+        static_cast<std::int64_t>(index) * static_cast<std::int64_t>(WarRecordSize), bytes);
     TWarDirEntry& record = state.WarEntries[static_cast<std::size_t>(index)];
     record = TWarDirEntry::FromBytes(bytes.data());
     if (EntryKindOf(record.NameText()) == TEntryKind::ekText) record.TextFlag = 1;

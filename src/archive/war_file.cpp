@@ -20,7 +20,9 @@ std::unique_ptr<TWarFile> TWarFile::OpenExclusive(const std::string& path) {
   return std::unique_ptr<TWarFile>(new TWarFile(fd, path));
 }
 
-TWarFile::~TWarFile() { ::close(fd_); }
+TWarFile::~TWarFile() {
+  ::close(fd_);
+}
 
 std::int64_t TWarFile::Size() const {
   struct stat info {};
@@ -41,7 +43,8 @@ void TWarFile::ReadExactlyAt(std::int64_t offset, std::span<std::uint8_t> bytes)
 
 void TWarFile::WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) return;
-  if (offset < 0 || !WriteAllAt(fd_, bytes.data(), bytes.size(), static_cast<std::uint64_t>(offset))) {
+  if (offset < 0 ||
+      !WriteAllAt(fd_, bytes.data(), bytes.size(), static_cast<std::uint64_t>(offset))) {
     throw StreamError::WriteFailed();
   }
 }

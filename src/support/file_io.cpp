@@ -107,8 +107,8 @@ void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes
 
 void WritePrivateFile(const std::string& path, std::span<const std::uint8_t> bytes) {
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) throw StreamError::CannotCreate(path);
-  Descriptor file(
-      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
+  Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                         S_IRUSR | S_IWUSR));
   if (!file.valid()) throw StreamError::CannotCreate(path);
   WriteAllAndClose(file, bytes);
 }
@@ -119,7 +119,9 @@ void ReadPrivateFile(const std::string& path, std::vector<std::uint8_t>& bytes) 
   ReadAll(file.get(), bytes);
 }
 
-void RemoveFileIfPresent(const std::string& path) { ::unlink(path.c_str()); }
+void RemoveFileIfPresent(const std::string& path) {
+  ::unlink(path.c_str());
+}
 
 bool FileExists(const std::string& path) {
   struct stat info {};

@@ -33,6 +33,8 @@ std::string ProgramDirectory() {
   return WithTrailingSeparator(ExecutablePath().parent_path().string());
 }
 
-std::string ProgramFileName() { return ExecutablePath().filename().string(); }
+std::string ProgramFileName() {
+  return ExecutablePath().filename().string();
+}
 
 }  // namespace tarvex

@@ -2,7 +2,9 @@
 
 namespace tarvex {
 
-std::string PlainDecimal(std::int64_t value) { return std::to_string(value); }
+std::string PlainDecimal(std::int64_t value) {
+  return std::to_string(value);
+}
 
 std::string FormatThousands(std::int32_t value) {
   std::string digits = PlainDecimal(value);

@@ -1,5 +1,9 @@
 #include "testsupport/archive_files.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
 #include <stdexcept>
 
 #include "testsupport/temp_dir.h"
@@ -10,8 +14,8 @@ void WriteArchive(const std::string& path, const std::vector<TNewEntry>& entries
   WriteFileBytes(path, BuildWarArchive(entries));
 }
 
-std::vector<std::uint8_t> RawRecord(const std::string& name, std::int32_t size,
-                                    std::int32_t offset, std::uint16_t textFlag) {
+std::vector<std::uint8_t> RawRecord(const std::string& name, std::int32_t size, std::int32_t offset,
+                                    std::uint16_t textFlag) {
   TWarDirEntry record;
   record.SetName(name);
   record.Size = size;
@@ -22,10 +26,25 @@ std::vector<std::uint8_t> RawRecord(const std::string& name, std::int32_t size,
 }
 
 TWarDirEntry RecordInFile(const std::string& path, int index) {
-  const auto bytes = ReadFileBytes(path);
-  const std::size_t at = static_cast<std::size_t>(index) * WarRecordSize;
-  if (at + WarRecordSize > bytes.size()) throw std::runtime_error("no such record in file");
-  return TWarDirEntry::FromBytes(bytes.data() + at);
+  std::ifstream in(path, std::ios::binary);
+  in.seekg(static_cast<std::streamoff>(index) * static_cast<std::streamoff>(WarRecordSize));
+  std::uint8_t bytes[WarRecordSize];
+  in.read(reinterpret_cast<char*>(bytes), sizeof bytes);
+  if (!in) throw std::runtime_error("no such record in file");
+  return TWarDirEntry::FromBytes(bytes);
+}
+
+}  // namespace tarvex::testing
+
+namespace tarvex::testing {
+
+bool WorkFileExists(const TVarConst& state) {
+  struct stat info {};
+  return ::lstat(state.WorkFile.c_str(), &info) == 0;
+}
+
+void RemoveWorkFile(const TVarConst& state) {
+  ::unlink(state.WorkFile.c_str());
 }
 
 }  // namespace tarvex::testing

@@ -13,10 +13,19 @@ namespace tarvex::testing {
 void WriteArchive(const std::string& path, const std::vector<TNewEntry>& entries);
 
 // Directory records as raw bytes, for archives whose records no builder would write.
-std::vector<std::uint8_t> RawRecord(const std::string& name, std::int32_t size,
-                                    std::int32_t offset, std::uint16_t textFlag = 0);
+std::vector<std::uint8_t> RawRecord(const std::string& name, std::int32_t size, std::int32_t offset,
+                                    std::uint16_t textFlag = 0);
 
 // Reads record `index` straight from the file.
 TWarDirEntry RecordInFile(const std::string& path, int index);
+
+}  // namespace tarvex::testing
+
+#include "archive/var_const.h"
+
+namespace tarvex::testing {
+
+bool WorkFileExists(const TVarConst& state);
+void RemoveWorkFile(const TVarConst& state);
 
 }  // namespace tarvex::testing

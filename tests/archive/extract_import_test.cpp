@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "archive/entry_data.h"
+#include "archive/open_archive.h"
+#include "support/file_io.h"
+#include "support/stream_error.h"
+#include "testsupport/archive_files.h"
+#include "testsupport/fake_front_end.h"
+#include "testsupport/temp_dir.h"
+
+namespace tarvex {
+namespace {
+
+using testing::BytesOf;
+using testing::ReadFileBytes;
+using testing::TFakeFrontEnd;
+using testing::TTempDir;
+using testing::WriteFileBytes;
+
+class ExtractImportTest : public ::testing::Test {
+ protected:
+  void Open(const std::vector<TNewEntry>& entries) {
+    path = dir.file("WAREX.DIR");
+    testing::WriteArchive(path, entries);
+    OpenWarDIR(state, ui, path);
+    ASSERT_EQ(state.EntryCount, static_cast<std::int32_t>(entries.size()));
+  }
+
+  TTempDir dir;
+  TTempDir out;
+  TVarConst state{dir.path()};
+  TFakeFrontEnd ui;
+  std::string path;
+};
+
+TEST_F(ExtractImportTest, SeveralEntriesGoBesideTheFirstUnderTheirOwnNames) {
+  Open({{"A.BMP", BytesOf("aaa")},
+        {"B.STR", BytesOf("bb")},
+        {"C.DAT", {}},
+        {"D.WAV", BytesOf("d")}});
+  WriteFileBytes(out.file("C.DAT"), BytesOf("old file, replaced without asking"));
+  ui.saveFiles.push_back(out.file("chosen.bin"));
+  ExtractEntry(state, ui, {3, 0, 2});
+  EXPECT_EQ(ui.proposedSaveNames, std::vector<std::string>{"A.BMP"});  // the dialog shows once
+  EXPECT_EQ(ReadFileBytes(out.file("chosen.bin")), BytesOf("aaa"));
+  EXPECT_EQ(ReadFileBytes(out.file("C.DAT")), std::vector<std::uint8_t>{});
+  EXPECT_EQ(ReadFileBytes(out.file("D.WAV")), BytesOf("d"));
+  ui.statuses.erase(ui.statuses.begin());  // the open's
+  EXPECT_EQ(ui.statuses,
+            (std::vector<std::string>{"A.BMP Saved to " + out.file("chosen.bin"),
+                                      "C.DAT Saved to C.DAT", "D.WAV Saved to D.WAV"}));
+}
+
+TEST_F(ExtractImportTest, CancelledDialogExtractsNothing) {
+  Open({{"A.BMP", BytesOf("aaa")}, {"B.STR", BytesOf("bb")}});
+  ExtractEntry(state, ui, {0, 1});
+  EXPECT_TRUE(std::filesystem::is_empty(out.path()));
+  EXPECT_TRUE(ui.statuses.size() == 1);  // only the open's status
+}
+
+TEST_F(ExtractImportTest, EntryNamesCannotLeaveTheChosenFolder) {
+  Open({{"FIRST.DAT", BytesOf("1")},
+        {"../../ESCAPE.DAT", BytesOf("2")},
+        {"..", BytesOf("3")},
+        {"/etc/ABS.DAT", BytesOf("4")},
+        {"C:\\WIN\\X.DAT", BytesOf("5")},
+        {"", BytesOf("6")},
+        {"TAB\tNL\n.DAT", BytesOf("7")}});
+  const std::string inner = out.file("inner");
+  std::filesystem::create_directory(inner);
+  ui.saveFiles.push_back(inner + "/first.dat");
+  ExtractEntry(state, ui, {0, 1, 2, 3, 4, 5, 6});
+
+  std::vector<std::string> written;
+  for (const auto& item : std::filesystem::recursive_directory_iterator(out.path())) {
+    written.push_back(std::filesystem::relative(item.path(), out.path()).string());
+  }
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written,
+            (std::vector<std::string>{"inner", "inner/.._.._ESCAPE.DAT", "inner/C__WIN_X.DAT",
+                                      "inner/TAB_NL_.DAT", "inner/_", "inner/_..",
+                                      "inner/_etc_ABS.DAT", "inner/first.dat"}));
+  EXPECT_EQ(ReadFileBytes(inner + "/.._.._ESCAPE.DAT"), BytesOf("2"));
+  EXPECT_EQ(ui.status(), "TAB\tNL\n.DAT Saved to TAB_NL_.DAT");
+}
+
+TEST_F(ExtractImportTest, EntryRunningPastTheEndIsNotWritten) {
+  Open({{"A.DAT", BytesOf("aaa")}, {"B.DAT", BytesOf("bbb")}, {"C.DAT", BytesOf("c")}});
+  state.WarEntries[1].Size = 1 << 20;
+  ui.saveFiles.push_back(out.file("A.DAT"));
+  EXPECT_THROW(ExtractEntry(state, ui, {0, 1, 2}), StreamError);
+  EXPECT_TRUE(std::filesystem::exists(out.file("A.DAT")));
+  EXPECT_FALSE(std::filesystem::exists(out.file("B.DAT")));
+  EXPECT_FALSE(std::filesystem::exists(out.file("C.DAT")));
+}
+
+TEST_F(ExtractImportTest, ImportOffersFilesOfTheSameTypeAndWritesThem) {
+  Open({{"A.BMP", BytesOf("aaaa")}, {"NOEXT", BytesOf("nn")}});
+  WriteFileBytes(out.file("new.bmp"), BytesOf("zz"));
+  ui.openFiles.push_back(out.file("new.bmp"));
+  EXPECT_TRUE(ImportEntry(state, ui, 0, ImportSource::AskForFile));
+  ReadEntry(state, 0);
+  EXPECT_EQ(state.EntryBuffer, BytesOf("zz"));
+
+  EXPECT_FALSE(ImportEntry(state, ui, 1, ImportSource::AskForFile));  // cancelled
+  EXPECT_EQ(ui.openFilters.back(), "Same Type Files|*");
+  EXPECT_EQ(ui.openFilters[ui.openFilters.size() - 2], "Same Type Files|*.BMP");
+  EXPECT_TRUE(state.EntryBuffer.empty());
+
+  ui.openFiles.push_back(out.file("missing.bmp"));
+  try {
+    ImportEntry(state, ui, 0, ImportSource::AskForFile);
+    FAIL();
+  } catch (const StreamError& error) {
+    EXPECT_EQ(std::string(error.what()), "Cannot open file " + out.file("missing.bmp"));
+  }
+}
+
+TEST_F(ExtractImportTest, ImportOfAFileTooLargeForAnArchiveIsRefused) {
+  Open({{"A.BMP", BytesOf("aaaa")}});
+  const std::string huge = out.file("huge.bmp");
+  WriteFileBytes(huge, {});
+  ASSERT_EQ(::truncate(huge.c_str(), MaxArchiveBytes + 1), 0);
+  ui.openFiles.push_back(huge);
+  EXPECT_FALSE(ImportEntry(state, ui, 0, ImportSource::AskForFile));
+  ASSERT_EQ(ui.errors.size(), 1u);
+  EXPECT_EQ(ui.errors[0],
+            "Error: ERROR! " + huge + " is larger than 2.147.483.647 bytes\r\nImport Aborted!");
+  EXPECT_TRUE(state.EntryBuffer.empty());
+}
+
+TEST_F(ExtractImportTest, ImportFromTheWorkFileDeletesIt) {
+  Open({{"T.STR", BytesOf("old text")}});
+  WritePrivateFile(state.WorkFile, BytesOf("new"));
+  EXPECT_TRUE(ImportEntry(state, ui, 0, ImportSource::WorkFile));
+  EXPECT_FALSE(testing::WorkFileExists(state));
+  EXPECT_TRUE(ui.openFilters.size() == 0);
+  ReadEntry(state, 0);
+  EXPECT_EQ(state.EntryBuffer, BytesOf("new"));
+}
+
+TEST_F(ExtractImportTest, WorkFileDoesNotFollowAPlantedLink) {
+  Open({{"T.STR", BytesOf("entry bytes")}});
+  const std::string victim = out.file("victim");
+  WriteFileBytes(victim, BytesOf("precious"));
+  ASSERT_EQ(::symlink(victim.c_str(), state.WorkFile.c_str()), 0);
+  ReadEntryToWorkFile(state, 0);
+  EXPECT_EQ(ReadFileBytes(victim), BytesOf("precious"));
+  struct stat info {};
+  ASSERT_EQ(::lstat(state.WorkFile.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_EQ(ReadFileBytes(state.WorkFile), BytesOf("entry bytes"));
+
+  // A link planted for the import is refused rather than read.
+  ::unlink(state.WorkFile.c_str());
+  ASSERT_EQ(::symlink(victim.c_str(), state.WorkFile.c_str()), 0);
+  EXPECT_THROW(ImportEntry(state, ui, 0, ImportSource::WorkFile), StreamError);
+  ReadEntry(state, 0);
+  EXPECT_EQ(state.EntryBuffer, BytesOf("entry bytes"));
+}
+
+TEST(WorkFileNameTest, FormedOnceInTheTemporaryFolder) {
+  EXPECT_EQ(TVarConst("/some/dir/").WorkFile, "/some/dir/~~Tarvex.$$$");
+  EXPECT_EQ(TVarConst("/some/dir").WorkFile, "/some/dir/~~Tarvex.$$$");
+}
+
+}  // namespace
+}  // namespace tarvex

@@ -1,0 +1,143 @@
+#include "archive/open_archive.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "support/stream_error.h"
+#include "testsupport/archive_files.h"
+#include "testsupport/fake_front_end.h"
+#include "testsupport/temp_dir.h"
+
+namespace tarvex {
+namespace {
+
+using testing::BytesOf;
+using testing::RawRecord;
+using testing::TFakeFrontEnd;
+using testing::TTempDir;
+using testing::WriteFileBytes;
+
+class OpenArchiveTest : public ::testing::Test {
+ protected:
+  // An archive of raw records followed by `tail` bytes.
+  std::string Write(const std::vector<std::vector<std::uint8_t>>& records, std::size_t tail = 0) {
+    std::vector<std::uint8_t> bytes;
+    for (const auto& r : records) bytes.insert(bytes.end(), r.begin(), r.end());
+    bytes.resize(bytes.size() + tail, 0xAA);
+    const std::string path = dir.file("WARTEST.DIR");
+    WriteFileBytes(path, bytes);
+    return path;
+  }
+
+  TTempDir dir;
+  TVarConst state{dir.path()};
+  TFakeFrontEnd ui;
+};
+
+TEST_F(OpenArchiveTest, ListsEntriesUntilTheRecordThatEndsTheRead) {
+  testing::WriteArchive(dir.file("WAR1.DIR"),
+                        {{"A.BMP", BytesOf("bmp")}, {"B.MIS", BytesOf("mission")}});
+  OpenWarDIR(state, ui, dir.file("WAR1.DIR"));
+  EXPECT_EQ(state.EntryCount, 2);
+  EXPECT_EQ(ui.status(), "2 Entry Found");
+  EXPECT_EQ(ui.caption, "WAR1.DIR - Tarvanix Data EX v0.97");
+  EXPECT_EQ(ui.openFolder, dir.path() + "/");
+  EXPECT_EQ(state.WarEntries[0].TextFlag, 0);
+  EXPECT_EQ(state.WarEntries[1].TextFlag, 1);       // a text kind, whatever the file holds
+  EXPECT_EQ(state.WarEntries[2].Size, 2147483647);  // the terminating record stays in the table
+}
+
+// The stop test looks only at the record just read, comparing Offset and Size with the file size.
+TEST_F(OpenArchiveTest, StopTest) {
+  const std::int32_t fileSize = 3 * 48;
+  struct Case {
+    std::int32_t size, offset;
+    int entries;
+  } cases[] = {
+      {fileSize, fileSize, 1},  // both equal to the file's size: an entry
+      {fileSize + 1, 0, 0},     // one byte more in Size ends the read
+      {0, fileSize + 1, 0},     // one byte more in Offset ends the read
+      {100, 100, 1},            // runs past the end, still an entry
+      {-5, -1000, 1},           // negative values never stop
+  };
+  for (const Case& c : cases) {
+    const std::string path = Write(
+        {RawRecord("X", c.size, c.offset), RawRecord("", 1 << 30, 1 << 30), RawRecord("Z", 1, 1)});
+    TVarConst fresh(dir.path());
+    OpenWarDIR(fresh, ui, path);
+    EXPECT_EQ(fresh.EntryCount, c.entries) << c.size << " " << c.offset;
+  }
+}
+
+TEST_F(OpenArchiveTest, ReadStopsAtAShortRecordAndWithinTheTable) {
+  // 2 full records that pass, then 20 bytes: the short record ends the read.
+  const std::string path = Write({RawRecord("A", 0, 0), RawRecord("B", 1, 1)}, 20);
+  OpenWarDIR(state, ui, path);
+  EXPECT_EQ(state.EntryCount, 2);
+
+  // An empty file has no entries.
+  const std::string empty = dir.file("EMPTY.DIR");
+  WriteFileBytes(empty, {});
+  OpenWarDIR(state, ui, empty);
+  EXPECT_EQ(state.EntryCount, 0);
+  EXPECT_EQ(ui.status(), "0 Entry Found");
+
+  // Records that all pass the test: the table's last slot ends the read.
+  std::vector<std::vector<std::uint8_t>> many(MaxWarEntries + 10, RawRecord("R", 0, 0));
+  OpenWarDIR(state, ui, Write(many));
+  EXPECT_EQ(state.EntryCount, MaxWarEntries - 1);
+}
+
+TEST_F(OpenArchiveTest, FirstRecordBeyondTheFileGivesAnEmptyOpenArchive) {
+  const std::string path = Write({RawRecord("BIG", 1000, 0)});
+  OpenWarDIR(state, ui, path);
+  EXPECT_EQ(state.EntryCount, 0);
+  EXPECT_EQ(ui.status(), "0 Entry Found");
+  EXPECT_TRUE(state.WarStream);
+  EXPECT_EQ(ui.caption, "WARTEST.DIR - Tarvanix Data EX v0.97");
+}
+
+TEST_F(OpenArchiveTest, MissingFileKeepsTheOpenArchive) {
+  testing::WriteArchive(dir.file("WAR1.DIR"), {{"A", BytesOf("a")}});
+  OpenWarDIR(state, ui, dir.file("WAR1.DIR"));
+  OpenWarDIR(state, ui, dir.file("GONE.DIR"));
+  EXPECT_EQ(ui.status(), "File " + dir.file("GONE.DIR") + " NOT FOUND!");
+  EXPECT_EQ(state.EntryCount, 1);
+  EXPECT_EQ(state.WarFileName, dir.file("WAR1.DIR"));
+}
+
+TEST_F(OpenArchiveTest, CancelledDialogChangesNothing) {
+  OpenWarDIR(state, ui);
+  EXPECT_EQ(ui.openFilters, std::vector<std::string>{"Tarvanix DIR Data File|*.dir"});
+  EXPECT_TRUE(ui.statuses.empty());
+  EXPECT_FALSE(state.WarStream);
+}
+
+TEST_F(OpenArchiveTest, OpeningIsExclusive) {
+  const std::string path = dir.file("WAR1.DIR");
+  testing::WriteArchive(path, {{"A", BytesOf("a")}});
+  OpenWarDIR(state, ui, path);
+  TVarConst other(dir.path());
+  TFakeFrontEnd otherUi;
+  try {
+    OpenWarDIR(other, otherUi, path);
+    FAIL() << "a second opener got the archive";
+  } catch (const StreamError& error) {
+    EXPECT_STREQ(error.what(), ("Cannot open file " + path).c_str());
+  }
+  EXPECT_EQ(other.EntryCount, 0);
+  // Reopening the same archive from the same state closes it first, so that works.
+  OpenWarDIR(state, ui, path);
+  EXPECT_EQ(state.EntryCount, 1);
+}
+
+TEST_F(OpenArchiveTest, ReadOnlyFileCannotBeOpened) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  const std::string path = dir.file("WAR1.DIR");
+  testing::WriteArchive(path, {{"A", BytesOf("a")}});
+  ::chmod(path.c_str(), 0444);
+  EXPECT_THROW(OpenWarDIR(state, ui, path), StreamError);
+}
+
+}  // namespace
+}  // namespace tarvex
