@@ -131,12 +131,19 @@ TEST_F(OpenArchiveTest, OpeningIsExclusive) {
   EXPECT_EQ(state.EntryCount, 1);
 }
 
-TEST_F(OpenArchiveTest, ReadOnlyFileCannotBeOpened) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
-  const std::string path = dir.file("WAR1.DIR");
-  testing::WriteArchive(path, {{"A", BytesOf("a")}});
-  ::chmod(path.c_str(), 0444);
-  EXPECT_THROW(OpenWarDIR(state, ui, path), StreamError);
+TEST_F(OpenArchiveTest, FileThatCannotBeOpenedForWritingIsReported) {
+  // A folder named like an archive exists but cannot be opened for reading and writing.
+  const std::string folder = dir.file("FOLDER.DIR");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  try {
+    OpenWarDIR(state, ui, folder);
+    FAIL() << "a folder was opened as an archive";
+  } catch (const StreamError& error) {
+    EXPECT_EQ(std::string(error.what()), "Cannot open file " + folder);
+  }
+  EXPECT_EQ(state.WarFileName, folder);
+  EXPECT_FALSE(state.WarStream);
+  EXPECT_EQ(state.EntryCount, 0);
 }
 
 }  // namespace
