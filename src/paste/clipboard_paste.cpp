@@ -1,0 +1,131 @@
+#include "paste/clipboard_paste.h"
+
+#include <QPainter>
+
+#include "archive/entry_data.h"
+#include "paste/bmp_writer.h"
+#include "paste/picture_reduction.h"
+#include "support/file_io.h"
+#include "support/formatting.h"
+
+namespace tarvex {
+
+namespace {
+
+std::string UpperExtension(const TWarDirEntry& record) {
+  return UpperCaseAscii(ExtensionOf(record.NameText()));
+}
+
+// WorkFile lives only inside the command, also when a step throws.
+class TWorkFileGuard {
+ public:
+  explicit TWorkFileGuard(const std::string& path) : path_(path) {}
+  TWorkFileGuard(const TWorkFileGuard&) = delete;
+  TWorkFileGuard& operator=(const TWorkFileGuard&) = delete;
+  ~TWorkFileGuard() {
+    try {
+      RemoveFileIfPresent(path_);
+    } catch (...) {
+    }
+  }
+
+ private:
+  const std::string& path_;
+};
+
+}  // namespace
+
+TPasteTarget PasteTargetOf(const TWarDirEntry& record) {
+  if (UpperExtension(record) == ".BMP") return TPasteTarget::Bitmap;
+  if (record.TextFlag == 1) return TPasteTarget::Text;
+  return TPasteTarget::Refused;
+}
+
+QImage ComposeWorkPicture(const QImage& displayed, const QImage& bitmap, TPasteMode mode) {
+  QImage work(displayed.size(), QImage::Format_RGB32);
+  if (work.isNull()) return work;
+  work.fill(Qt::black);
+  QPainter painter(&work);
+  if (mode == TPasteMode::Plain) {
+    painter.drawImage(QPoint(0, 0), displayed);
+    painter.drawImage(QPoint(0, 0), bitmap);
+  } else {
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(work.rect(), bitmap, bitmap.rect());
+  }
+  painter.end();
+  return work;
+}
+
+TPasteResult PasteClipboard(TVarConst& state, TFrontEnd& frontEnd, std::int32_t index,
+                            const QImage& displayed, const std::optional<QImage>& clipboardBitmap,
+                            TPasteMode mode) {
+  TPasteResult result{displayed};
+  if (index < 0 || index >= state.EntryCount) return result;
+  const TWarDirEntry& record = state.WarEntries[static_cast<std::size_t>(index)];
+  const std::string name = record.NameText();
+  switch (PasteTargetOf(record)) {
+    case TPasteTarget::Text:
+      result.appendText = true;
+      return result;
+    case TPasteTarget::Refused:
+      frontEnd.SetStatusText(CannotPasteResourceText);
+      return result;
+    case TPasteTarget::Bitmap:
+      break;
+  }
+  if (!clipboardBitmap || clipboardBitmap->isNull()) {
+    frontEnd.SetStatusText(NoBitmapOnClipboardText);
+    return result;
+  }
+  if (displayed.isNull()) {
+    frontEnd.SetStatusText(name + " Not Pasted: no picture on display");
+    return result;
+  }
+  if (Bmp8FileSize(displayed.width(), displayed.height()) == 0) {
+    frontEnd.SetStatusText(name + " Not Pasted: the picture is too large for an 8-bit BMP");
+    return result;
+  }
+  frontEnd.SetStatusText(PasteWorkingText);
+
+  TIndexedPicture reduced;
+  {
+    const QImage work = ComposeWorkPicture(displayed, *clipboardBitmap, mode);
+    if (work.isNull()) {
+      frontEnd.SetStatusText(name + " Not Pasted: not enough memory for the picture");
+      return result;
+    }
+    reduced = ReduceToOptimizedPalette(work);
+  }
+  QImage shown = IndexedToQImage(reduced);
+  if (shown.isNull()) {
+    frontEnd.SetStatusText(name + " Not Pasted: not enough memory for the picture");
+    return result;
+  }
+  result.displayed = shown;
+  result.pictureChanged = true;
+
+  if (!frontEnd.AskYesNo(PasteQuestionText)) return result;
+
+  state.EntryBuffer.clear();
+  {
+    TWorkFileGuard guard(state.WorkFile);
+    WritePrivateFile(state.WorkFile, EncodeBmp8(reduced));
+    ReadPrivateFile(state.WorkFile, state.EntryBuffer);
+  }
+  result.archiveWritten =
+      UpdateWARfromStream(state, frontEnd, static_cast<std::uint16_t>(index));
+  return result;
+}
+
+TCopyDecision CopyDecisionFor(const TWarDirEntry& record, const QImage& displayed) {
+  const std::string name = record.NameText();
+  const std::string extension = UpperExtension(record);
+  if (extension != ".BMP" && extension != ".PCX") return {QImage(), name + " Not Copied to Clipboard"};
+  if (displayed.isNull()) {
+    return {QImage(), name + " Not Copied to Clipboard: no picture on display"};
+  }
+  return {displayed.convertToFormat(QImage::Format_RGB32), name + " Picture Copied to Clipboard"};
+}
+
+}  // namespace tarvex
