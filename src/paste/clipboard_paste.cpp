@@ -33,6 +33,29 @@ class TWorkFileGuard {
   const std::string& path_;
 };
 
+// A plain stretch: each target pixel takes the source pixel its position falls on, with no
+// smoothing, in width and height independently.
+QImage StretchNearest(const QImage& bitmap, QSize size) {
+  const QImage source = bitmap.convertToFormat(QImage::Format_ARGB32);
+  QImage stretched(size, QImage::Format_ARGB32);
+  if (source.isNull() || stretched.isNull()) return QImage();
+  const auto sourceWidth = static_cast<std::uint64_t>(source.width());
+  const auto sourceHeight = static_cast<std::uint64_t>(source.height());
+  const auto width = static_cast<std::uint64_t>(size.width());
+  const auto height = static_cast<std::uint64_t>(size.height());
+  std::vector<int> column(static_cast<std::size_t>(width));
+  for (std::uint64_t x = 0; x < width; ++x) {
+    column[static_cast<std::size_t>(x)] = static_cast<int>(x * sourceWidth / width);
+  }
+  for (std::uint64_t y = 0; y < height; ++y) {
+    const auto* from = reinterpret_cast<const QRgb*>(
+        source.constScanLine(static_cast<int>(y * sourceHeight / height)));
+    auto* to = reinterpret_cast<QRgb*>(stretched.scanLine(static_cast<int>(y)));
+    for (std::size_t x = 0; x < column.size(); ++x) to[x] = from[column[x]];
+  }
+  return stretched;
+}
+
 }  // namespace
 
 TPasteTarget PasteTargetOf(const TWarDirEntry& record) {
@@ -44,14 +67,16 @@ TPasteTarget PasteTargetOf(const TWarDirEntry& record) {
 QImage ComposeWorkPicture(const QImage& displayed, const QImage& bitmap, TPasteMode mode) {
   QImage work(displayed.size(), QImage::Format_RGB32);
   if (work.isNull()) return work;
+  // Where the bitmap is transparent, the displayed picture (plain) or black (stretched) shows.
   work.fill(Qt::black);
   QPainter painter(&work);
   if (mode == TPasteMode::Plain) {
     painter.drawImage(QPoint(0, 0), displayed);
     painter.drawImage(QPoint(0, 0), bitmap);
   } else {
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(work.rect(), bitmap, bitmap.rect());
+    const QImage stretched = StretchNearest(bitmap, work.size());
+    if (stretched.isNull()) return QImage();
+    painter.drawImage(QPoint(0, 0), stretched);
   }
   painter.end();
   return work;
