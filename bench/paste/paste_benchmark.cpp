@@ -76,7 +76,7 @@ void BM_ImageMagickConvert(benchmark::State& state) {
     state.SkipWithError("cannot write the picture");
     return;
   }
-  const std::vector<std::string> command = {ConvertProgram(), in,   "-dither", "None",
+  const std::vector<std::string> command = {ConvertProgram(), in,    "-dither", "None",
                                             "-colors",        "236", out};
   if (!RunProgram(command)) {
     state.SkipWithError("ImageMagick's convert is not there (Debian package imagemagick)");

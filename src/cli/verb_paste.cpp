@@ -21,8 +21,7 @@ QImage DecodeShownPicture(TVarConst& state, std::int32_t index) {
   if (EntryKindOf(record.NameText()) != TEntryKind::ekBitmap) return QImage();
   ReadEntry(state, index);
   QImage picture;
-  picture.loadFromData(state.EntryBuffer.data(), static_cast<int>(state.EntryBuffer.size()),
-                       "BMP");
+  picture.loadFromData(state.EntryBuffer.data(), static_cast<int>(state.EntryBuffer.size()), "BMP");
   state.EntryBuffer.clear();
   return picture;
 }

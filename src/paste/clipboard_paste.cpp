@@ -138,15 +138,15 @@ TPasteResult PasteClipboard(TVarConst& state, TFrontEnd& frontEnd, std::int32_t 
     WritePrivateFile(state.WorkFile, EncodeBmp8(reduced));
     ReadPrivateFile(state.WorkFile, state.EntryBuffer);
   }
-  result.archiveWritten =
-      UpdateWARfromStream(state, frontEnd, static_cast<std::uint16_t>(index));
+  result.archiveWritten = UpdateWARfromStream(state, frontEnd, static_cast<std::uint16_t>(index));
   return result;
 }
 
 TCopyDecision CopyDecisionFor(const TWarDirEntry& record, const QImage& displayed) {
   const std::string name = record.NameText();
   const std::string extension = UpperExtension(record);
-  if (extension != ".BMP" && extension != ".PCX") return {QImage(), name + " Not Copied to Clipboard"};
+  if (extension != ".BMP" && extension != ".PCX")
+    return {QImage(), name + " Not Copied to Clipboard"};
   if (displayed.isNull()) {
     return {QImage(), name + " Not Copied to Clipboard: no picture on display"};
   }

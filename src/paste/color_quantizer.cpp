@@ -38,7 +38,9 @@ std::uint8_t Compact(std::uint32_t spreadBits) {
   return static_cast<std::uint8_t>(v);
 }
 
-TRgb ColorOfKey(std::uint32_t key) { return {Compact(key >> 2), Compact(key >> 1), Compact(key)}; }
+TRgb ColorOfKey(std::uint32_t key) {
+  return {Compact(key >> 2), Compact(key >> 1), Compact(key)};
+}
 
 // Sorts 24-bit keys in two passes of 12 bits.
 void RadixSort(std::vector<std::uint32_t>& keys) {
@@ -168,8 +170,8 @@ std::vector<TRgb> TColorQuantizer::Colors() {
     node.sum[0] += n * c.r;
     node.sum[1] += n * c.g;
     node.sum[2] += n * c.b;
-    node.sumSquares += n * (std::uint64_t{c.r} * c.r + std::uint64_t{c.g} * c.g +
-                            std::uint64_t{c.b} * c.b);
+    node.sumSquares +=
+        n * (std::uint64_t{c.r} * c.r + std::uint64_t{c.g} * c.g + std::uint64_t{c.b} * c.b);
   }
   for (TNode& node : nodes) node.error = node.ErrorAsLeaf();
 

@@ -9,7 +9,9 @@ namespace {
 
 constexpr std::uint32_t CachedMark = 1u << 24;
 
-std::int32_t Squared(std::int32_t v) { return v * v; }
+std::int32_t Squared(std::int32_t v) {
+  return v * v;
+}
 
 // Squared distance from v to the nearest and to the farthest point of [low, high].
 std::int32_t NearGap(std::int32_t v, std::int32_t low, std::int32_t high) {
@@ -38,7 +40,8 @@ TPaletteMapper::TPaletteMapper(const TPalette& palette)
 std::int32_t TPaletteMapper::BuildCell(std::uint32_t cell) {
   constexpr std::int32_t Side = 1 << (8 - CellBits);
   const std::int32_t r0 = static_cast<std::int32_t>(cell >> (2 * CellBits)) * Side;
-  const std::int32_t g0 = static_cast<std::int32_t>((cell >> CellBits) & ((1u << CellBits) - 1)) * Side;
+  const std::int32_t g0 =
+      static_cast<std::int32_t>((cell >> CellBits) & ((1u << CellBits) - 1)) * Side;
   const std::int32_t b0 = static_cast<std::int32_t>(cell & ((1u << CellBits) - 1)) * Side;
   const std::int32_t r1 = r0 + Side - 1;
   const std::int32_t g1 = g0 + Side - 1;

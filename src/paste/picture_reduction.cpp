@@ -20,10 +20,10 @@ std::span<const std::uint32_t> RowOf(const QImage& rgb32, int y) {
 TIndexedPicture ReduceToOptimizedPalette(const QImage& picture) {
   TIndexedPicture reduced;
   if (picture.isNull()) return reduced;
-  const QImage rgb32 = picture.format() == QImage::Format_RGB32 ||
-                               picture.format() == QImage::Format_ARGB32
-                           ? picture
-                           : picture.convertToFormat(QImage::Format_RGB32);
+  const QImage rgb32 =
+      picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32
+          ? picture
+          : picture.convertToFormat(QImage::Format_RGB32);
   reduced.width = rgb32.width();
   reduced.height = rgb32.height();
 

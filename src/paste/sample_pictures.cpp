@@ -31,7 +31,9 @@ struct TSphere {
   double r, g, b;
 };
 
-int Clamp(double v) { return static_cast<int>(std::clamp(std::lround(v), 0L, 255L)); }
+int Clamp(double v) {
+  return static_cast<int>(std::clamp(std::lround(v), 0L, 255L));
+}
 
 }  // namespace
 

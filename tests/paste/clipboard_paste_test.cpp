@@ -44,7 +44,9 @@ QImage Stripes(int width, int height) {
   return picture;
 }
 
-QImage Rgb(const QImage& picture) { return picture.convertToFormat(QImage::Format_RGB32); }
+QImage Rgb(const QImage& picture) {
+  return picture.convertToFormat(QImage::Format_RGB32);
+}
 
 class PasteTest : public ::testing::Test {
  protected:

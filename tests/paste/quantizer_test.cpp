@@ -11,7 +11,9 @@
 namespace tarvex {
 namespace {
 
-std::uint32_t Pack(const TRgb& c) { return 0xFF000000u | c.r << 16 | c.g << 8 | c.b; }
+std::uint32_t Pack(const TRgb& c) {
+  return 0xFF000000u | c.r << 16 | c.g << 8 | c.b;
+}
 
 std::vector<std::uint32_t> DistinctColors(std::size_t count, std::uint32_t seed) {
   std::mt19937 random(seed);
@@ -22,8 +24,8 @@ std::vector<std::uint32_t> DistinctColors(std::size_t count, std::uint32_t seed)
 
 TEST(ColorQuantizerTest, KeepsEveryColourOfAPictureWithFewEnough) {
   // Colours one step apart on every channel, and two far apart.
-  const std::vector<std::uint32_t> nearAndFar = {0xFF101010, 0xFF101011, 0xFF101110, 0xFF111010,
-                                                 0xFF000000, 0xFFFFFFFF};
+  const std::vector<std::uint32_t> nearAndFar = {0xFF101010, 0xFF101011, 0xFF101110,
+                                                 0xFF111010, 0xFF000000, 0xFFFFFFFF};
   const std::vector<std::vector<std::uint32_t>> pictures = {
       {0xFF123456}, nearAndFar, DistinctColors(236, 1), DistinctColors(100, 2)};
   for (const auto& colors : pictures) {
