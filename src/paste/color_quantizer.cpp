@@ -6,6 +6,8 @@
 #include <queue>
 #include <stdexcept>
 
+#include "paste/palette_mapper.h"
+
 namespace tarvex {
 
 namespace {
@@ -16,6 +18,8 @@ constexpr int Depth = 8;
 // The tree is reduced greedily from the deepest level that has at most this many nodes; the levels
 // below it, each holding very similar colours, are folded beforehand.
 constexpr std::size_t DetailBudget = std::size_t{1} << 16;
+// Rounds of moving each chosen colour to the mean of the colours nearest to it.
+constexpr int RefinementRounds = 2;
 
 constexpr std::array<std::uint32_t, 256> MakeSpread() {
   std::array<std::uint32_t, 256> spread{};
@@ -97,6 +101,28 @@ struct TFold {
                                               : node > other.node;
   }
 };
+
+// A leaf's mean stands for its pixels, but the pixels are mapped to the nearest colour later, and
+// near the border of a leaf that is often another leaf's. Each round moves every colour to the
+// mean of the detail nodes nearest to it, which lowers the error of that mapping.
+void Refine(std::span<const TNode> detail, std::vector<TRgb>& colors) {
+  for (int round = 0; round < RefinementRounds; ++round) {
+    TPalette palette;
+    palette.fill(colors.front());
+    std::copy(colors.begin(), colors.end(), palette.begin());
+    TPaletteMapper mapper(palette);
+    std::vector<TNode> members(colors.size());
+    for (const TNode& node : detail) {
+      const TRgb mean = node.Mean();
+      const std::uint8_t nearest =
+          mapper.NearestIndex(std::uint32_t{mean.r} << 16 | std::uint32_t{mean.g} << 8 | mean.b);
+      members[nearest].Add(node);
+    }
+    for (std::size_t k = 0; k < colors.size(); ++k) {
+      if (members[k].count > 0) colors[k] = members[k].Mean();
+    }
+  }
+}
 
 }  // namespace
 
@@ -239,6 +265,7 @@ std::vector<TRgb> TColorQuantizer::Colors() {
     }
     for (int c = node.childCount - 1; c >= 0; --c) pending.push_back(node.firstChild + c);
   }
+  Refine(std::span<const TNode>(nodes.data(), levelNodes[detailLevel]), colors);
   return colors;
 }
 

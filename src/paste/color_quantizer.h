@@ -12,7 +12,9 @@ namespace tarvex {
 // along the octree (the bits of red, green and blue interleaved from the top), so that every node
 // of the tree is a run of that order, and reduces the tree by folding, one node at a time, the
 // subtree whose folding adds the least squared error per colour saved, until at most `maxColors`
-// leaves are left. A picture with at most `maxColors` distinct colours keeps every one of them.
+// leaves are left. Two rounds then move each leaf's colour to the mean of the colours nearest to
+// it, the mapping the picture will get. A picture with at most `maxColors` distinct colours keeps
+// every one of them.
 class TColorQuantizer {
  public:
   // `significantBits` (1 to 8) of each channel take part; the others are dropped first.
