@@ -39,8 +39,8 @@ QColor TOstActiveLabel::BackgroundColor() const {
   return palette().color(QPalette::Window);
 }
 
-std::optional<QUrl> TOstActiveLabel::AddressOf(const QString& cmdExec) {
-  const QUrl url(cmdExec.trimmed(), QUrl::TolerantMode);
+std::optional<QUrl> WebOrMailAddress(const QString& address) {
+  const QUrl url(address.trimmed(), QUrl::TolerantMode);
   if (!url.isValid()) return std::nullopt;
   const QString scheme = url.scheme().toLower();
   if (scheme == QLatin1String("mailto") && !url.path().isEmpty()) return url;
@@ -51,9 +51,14 @@ std::optional<QUrl> TOstActiveLabel::AddressOf(const QString& cmdExec) {
   return std::nullopt;
 }
 
+bool OpenWebOrMailAddress(const QString& address) {
+  const auto url = WebOrMailAddress(address);
+  return url && QDesktopServices::openUrl(*url);
+}
+
 void TOstActiveLabel::Click() {
   if (CmdExec.isEmpty()) return;
-  if (const auto url = AddressOf(CmdExec); url && OpenAddress) OpenAddress(*url);
+  if (const auto url = WebOrMailAddress(CmdExec); url && OpenAddress) OpenAddress(*url);
 }
 
 void TOstActiveLabel::mouseReleaseEvent(QMouseEvent* event) {

@@ -10,6 +10,14 @@ class QTimer;
 
 namespace tarvex {
 
+// The URL an address stands for when it is one the program opens: http and https with a host,
+// mailto with an address. Programs, files and other schemes give nothing.
+std::optional<QUrl> WebOrMailAddress(const QString& address);
+
+// Opens the address with the desktop's default handler (browser, mail program); anything that
+// is not a web or mail address is not opened. False when nothing was opened.
+bool OpenWebOrMailAddress(const QString& address);
+
 // A label that takes its active colours while the mouse cursor is over it and opens an address
 // when clicked. It looks for the cursor every 100 milliseconds, from its construction to its
 // destruction, shown or not; colours assigned take effect at the next look.
@@ -39,9 +47,6 @@ class TOstActiveLabel : public QLabel {
   QColor TextColor() const;
   QColor BackgroundColor() const;
   const QTimer* PollTimer() const { return timer_; }
-
-  // The URL CmdExec stands for, or nothing when it is not an address this label opens.
-  static std::optional<QUrl> AddressOf(const QString& cmdExec);
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
