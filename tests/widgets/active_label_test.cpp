@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <cstdlib>
 
@@ -62,6 +64,15 @@ TEST_F(ActiveLabelTest, PollsTheRealCursorEveryTenthOfASecond) {
   QCursor::setPos(At(200, 0));
   label.Poll();
   EXPECT_EQ(label.TextColor(), Lime);
+
+  // The label's own timer notices the cursor without being asked.
+  QCursor::setPos(At(5, 5));
+  QElapsedTimer waited;
+  waited.start();
+  while (label.TextColor() != Yellow && waited.elapsed() < 5000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  EXPECT_EQ(label.TextColor(), Yellow);
 }
 
 TEST(ActiveLabelClickTest, OpensAddressesOnly) {
