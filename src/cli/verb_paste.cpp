@@ -1,0 +1,90 @@
+#include <QByteArray>
+#include <QImage>
+#include <QImageReader>
+#include <QString>
+#include <ostream>
+
+#include "archive/entry_data.h"
+#include "cli/console_front_end.h"
+#include "cli/verbs.h"
+#include "paste/clipboard_paste.h"
+#include "support/file_io.h"
+
+namespace tarvex::cli {
+
+namespace {
+
+// The picture the window's viewer shows for the entry: a BMP entry (extension as stored)
+// decoded, or a null picture when the viewer would show none.
+QImage DecodeShownPicture(TVarConst& state, std::int32_t index) {
+  const TWarDirEntry& record = state.WarEntries[static_cast<std::size_t>(index)];
+  if (EntryKindOf(record.NameText()) != TEntryKind::ekBitmap) return QImage();
+  ReadEntry(state, index);
+  QImage picture;
+  picture.loadFromData(state.EntryBuffer.data(), static_cast<int>(state.EntryBuffer.size()), "BMP");
+  state.EntryBuffer.clear();
+  return picture;
+}
+
+int RunPaste(VerbArgs args, std::ostream& out, std::ostream& err) {
+  std::vector<std::string> positional;
+  bool yes = false;
+  TPasteMode mode = TPasteMode::Stretched;
+  for (const std::string& arg : args) {
+    if (arg == "--yes") {
+      yes = true;
+    } else if (arg == "--plain") {
+      mode = TPasteMode::Plain;
+    } else {
+      positional.push_back(arg);
+    }
+  }
+  if (positional.size() != 3) return UsageError(PasteVerb, err, "expected ARCHIVE INDEX PICTURE");
+  TVarConst state;
+  TConsoleFrontEnd frontEnd(out, err);
+  frontEnd.printStatus = false;
+  if (!OpenArchive(positional[0], state, frontEnd, err)) return 1;
+  long index = 0;
+  if (!ParseIndex(positional[1], index) || index < 0 || index >= state.EntryCount) {
+    err << "tarvex paste: no entry " << positional[1] << " (the archive has " << state.EntryCount
+        << ")\n";
+    return 1;
+  }
+  if (!FileExists(positional[2])) {
+    err << "Cannot open file " << positional[2] << '\n';
+    return 1;
+  }
+  QImageReader reader(QString::fromLocal8Bit(positional[2].c_str()));
+  const QImage bitmap = reader.read();
+  if (bitmap.isNull()) {
+    err << "tarvex paste: cannot read the picture " << positional[2] << ": "
+        << reader.errorString().toLocal8Bit().constData() << '\n';
+    return 1;
+  }
+  const auto entry = static_cast<std::int32_t>(index);
+  const QImage shown = DecodeShownPicture(state, entry);
+  frontEnd.answerYes = yes;
+  const TPasteResult result = PasteClipboard(state, frontEnd, entry, shown, bitmap, mode);
+  if (result.appendText) {
+    err << "tarvex paste: entry " << index << " is a text entry; a picture goes into BMP entries\n";
+    return 1;
+  }
+  if (!frontEnd.lastStatus.empty()) out << frontEnd.lastStatus << '\n';
+  return result.archiveWritten ? 0 : 1;
+}
+
+}  // namespace
+
+const TVerb PasteVerb{
+    "paste",
+    "paste ARCHIVE INDEX PICTURE [--plain] [--yes]\n"
+    "  Pastes PICTURE (any picture file Qt reads: PNG, BMP, JPEG, GIF, ...) into the BMP entry\n"
+    "  INDEX as the window's Paste does with the clipboard: stretched over the entry's picture,\n"
+    "  or with --plain placed unscaled at its top-left corner; then reduced to 256 colours and\n"
+    "  stored as an 8-bit BMP. The entry's picture must decode. The update needs a Yes to\n"
+    "  \"Do you REALLY want to update this Tarvanix Data File?\", and a result longer than the\n"
+    "  entry a Yes to \"Do you want to continue?\"; --yes gives both. Exits 0 when the archive\n"
+    "  was written, 1 otherwise.\n",
+    RunPaste};
+
+}  // namespace tarvex::cli

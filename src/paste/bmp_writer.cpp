@@ -1,0 +1,81 @@
+#include "paste/bmp_writer.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "archive/war_dir_entry.h"
+
+namespace tarvex {
+
+namespace {
+
+void Put16(std::vector<std::uint8_t>& out, std::uint32_t value) {
+  out.push_back(static_cast<std::uint8_t>(value));
+  out.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+void Put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+  Put16(out, value & 0xFFFF);
+  Put16(out, value >> 16);
+}
+
+}  // namespace
+
+std::uint64_t Bmp8RowBytes(std::int32_t width) {
+  return width <= 0 ? 0 : (static_cast<std::uint64_t>(width) + 3) / 4 * 4;
+}
+
+std::uint64_t Bmp8FileSize(std::int32_t width, std::int32_t height) {
+  if (width <= 0 || height <= 0) return 0;
+  const std::uint64_t size =
+      Bmp8PixelOffset + Bmp8RowBytes(width) * static_cast<std::uint64_t>(height);
+  return size <= static_cast<std::uint64_t>(MaxArchiveBytes) ? size : 0;
+}
+
+std::vector<std::uint8_t> EncodeBmp8(const TIndexedPicture& picture) {
+  const std::uint64_t fileSize = Bmp8FileSize(picture.width, picture.height);
+  if (fileSize == 0) throw std::length_error("the picture cannot be stored as an 8-bit BMP");
+  const auto width = static_cast<std::size_t>(picture.width);
+  const auto height = static_cast<std::size_t>(picture.height);
+  if (picture.pixels.size() != width * height) {
+    throw std::invalid_argument("the pixels do not match the picture's size");
+  }
+  const auto rowBytes = static_cast<std::size_t>(Bmp8RowBytes(picture.width));
+
+  std::vector<std::uint8_t> out;
+  out.reserve(static_cast<std::size_t>(fileSize));
+  out.push_back('B');
+  out.push_back('M');
+  Put32(out, static_cast<std::uint32_t>(fileSize));
+  Put16(out, 0);
+  Put16(out, 0);
+  Put32(out, Bmp8PixelOffset);
+
+  Put32(out, 40);
+  Put32(out, static_cast<std::uint32_t>(picture.width));
+  Put32(out, static_cast<std::uint32_t>(picture.height));
+  Put16(out, 1);
+  Put16(out, 8);
+  Put32(out, 0);
+  Put32(out, static_cast<std::uint32_t>(rowBytes * height));
+  Put32(out, 0);
+  Put32(out, 0);
+  Put32(out, 256);
+  Put32(out, 0);
+
+  for (const TRgb& color : picture.palette) {
+    out.push_back(color.b);
+    out.push_back(color.g);
+    out.push_back(color.r);
+    out.push_back(0);
+  }
+
+  for (std::size_t y = height; y-- > 0;) {
+    const auto row = picture.pixels.begin() + static_cast<std::ptrdiff_t>(y * width);
+    out.insert(out.end(), row, row + static_cast<std::ptrdiff_t>(width));
+    out.resize(out.size() + (rowBytes - width), 0);
+  }
+  return out;
+}
+
+}  // namespace tarvex
