@@ -73,8 +73,8 @@ TPackCommandResult LoadUpdatePack(TVarConst& state, TFrontEnd& frontEnd, TPackPr
   auto chosen = frontEnd.ChooseFileToOpen(PackFilter, PackExtension);
   if (!chosen) return TPackCommandResult::Cancelled;
 
-  progress.BeginProgress();
   state.ProgressPercent = 0;
+  progress.BeginProgress();
   state.PackBuffer.clear();
   auto finish = [&](const std::string& text) {
     state.PackBuffer.clear();

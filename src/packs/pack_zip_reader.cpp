@@ -2,10 +2,14 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
+#include <new>
+#include <optional>
 #include <string_view>
+
+#include "support/file_io.h"
 
 namespace tarvex {
 
@@ -20,9 +24,14 @@ using TArchivePtr = std::unique_ptr<archive, TArchiveCloser>;
 
 constexpr std::size_t ReadBlockSize = 1 << 16;
 
+// Deflate expands a byte to at most 1032; a size in the headers beyond that is not trusted with
+// memory before the bytes arrive.
+constexpr std::uint64_t MaxDeflateRatio = 1032;
+
 TZipReadResult ExtractWith(TReaderKind kind, const std::string& zipPath,
                            const std::string& entryName, const std::string& password,
-                           TByteBuffer& out, const TZipReadReport& report, std::uint64_t maxBytes) {
+                           std::uint64_t fileSize, TByteBuffer& out, const TZipReadReport& report,
+                           std::uint64_t maxBytes) {
   out.clear();
   TArchivePtr reader(archive_read_new());
   if (!reader) throw std::bad_alloc();
@@ -51,7 +60,9 @@ TZipReadResult ExtractWith(TReaderKind kind, const std::string& zipPath,
   if (archive_entry_size_is_set(entry) && archive_entry_size(entry) >= 0) {
     expected = static_cast<std::uint64_t>(archive_entry_size(entry));
     if (expected > maxBytes) return TZipReadResult::TooLarge;
-    out.reserve(static_cast<std::size_t>(expected));
+    const std::uint64_t believable =
+        fileSize >= expected / MaxDeflateRatio ? expected : fileSize * MaxDeflateRatio;
+    out.reserve(static_cast<std::size_t>(believable));
   }
   int lastPercent = -1;
   auto tell = [&](int percent) {
@@ -92,11 +103,6 @@ TZipReadResult ExtractWith(TReaderKind kind, const std::string& zipPath,
   return TZipReadResult::Extracted;
 }
 
-bool IsRegularFile(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 }  // namespace
 
 TZipReadResult ExtractZipEntry(const std::string& zipPath, const std::string& entryName,
@@ -104,12 +110,13 @@ TZipReadResult ExtractZipEntry(const std::string& zipPath, const std::string& en
                                const TZipReadReport& report, std::uint64_t maxBytes) {
   out.clear();
   // A FIFO or device in the pack's place would block or never end.
-  if (!IsRegularFile(zipPath)) return TZipReadResult::NotReadable;
-  const TZipReadResult seekable =
-      ExtractWith(TReaderKind::Seekable, zipPath, entryName, password, out, report, maxBytes);
+  const auto fileSize = RegularFileSize(zipPath);
+  if (!fileSize) return TZipReadResult::NotReadable;
+  const TZipReadResult seekable = ExtractWith(TReaderKind::Seekable, zipPath, entryName, password,
+                                              *fileSize, out, report, maxBytes);
   if (seekable == TZipReadResult::Extracted) return seekable;
-  const TZipReadResult streamable =
-      ExtractWith(TReaderKind::Streamable, zipPath, entryName, password, out, report, maxBytes);
+  const TZipReadResult streamable = ExtractWith(TReaderKind::Streamable, zipPath, entryName,
+                                                password, *fileSize, out, report, maxBytes);
   if (streamable == TZipReadResult::Extracted) return streamable;
   // The seekable reader's verdict names the trouble better unless it could not read the
   // archive at all.

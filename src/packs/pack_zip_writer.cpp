@@ -6,8 +6,6 @@
 #include <cstring>
 #include <ctime>
 
-#include "support/stream_error.h"
-
 namespace tarvex {
 
 namespace {
@@ -94,8 +92,8 @@ zip_int64_t SourceCallback(void* userdata, void* data, zip_uint64_t length, zip_
   }
 }
 
-StreamError ZipFailure(const std::string& zipPath, const char* what) {
-  return StreamError("Cannot create file " + zipPath + ": " + what);
+TZipWriteError ZipFailure(const std::string& zipPath, const char* what) {
+  return TZipWriteError(zipPath, what);
 }
 
 }  // namespace
@@ -109,7 +107,7 @@ TZipAddResult AddZipEntry(const std::string& zipPath, bool create, const std::st
   if (archive == nullptr) {
     zip_error_t error;
     zip_error_init_with_code(&error, openError);
-    StreamError failure = ZipFailure(zipPath, zip_error_strerror(&error));
+    TZipWriteError failure = ZipFailure(zipPath, zip_error_strerror(&error));
     zip_error_fini(&error);
     throw failure;
   }
@@ -122,7 +120,7 @@ TZipAddResult AddZipEntry(const std::string& zipPath, bool create, const std::st
   zip_error_init(&source.error);
 
   auto fail = [&](zip_error_t* error) {
-    StreamError failure = ZipFailure(zipPath, zip_error_strerror(error));
+    TZipWriteError failure = ZipFailure(zipPath, zip_error_strerror(error));
     zip_discard(archive);
     zip_error_fini(&source.error);
     return failure;

@@ -57,6 +57,23 @@ class TPackBuild {
 
   // True when the pack was built; false on Escape.
   bool Run() {
+    try {
+      return Build();
+    } catch (const TZipWriteError& failure) {
+      // Name the pack the user chose, not the temporary file it is built in.
+      throw StreamError("Cannot create file " + packPath_ + ": " + failure.Reason());
+    }
+  }
+
+  // After an abort or a failure: no partial pack, no working file.
+  void CleanUp() {
+    RemoveFileIfPresent(temporaryPath_);
+    RemoveFileIfPresent(state_.WorkFile);
+    state_.PackBuffer.clear();
+  }
+
+ private:
+  bool Build() {
     if (!CollectPayload()) return false;
     auto toZip = [this](int percent) {
       return UpdatePerc(state_, progress_, TZipComponent::Zip, percent);
@@ -82,14 +99,6 @@ class TPackBuild {
     return true;
   }
 
-  // After an abort or a failure: no partial pack, no working file.
-  void CleanUp() {
-    RemoveFileIfPresent(temporaryPath_);
-    RemoveFileIfPresent(state_.WorkFile);
-    state_.PackBuffer.clear();
-  }
-
- private:
   bool CollectPayload() {
     TByteBuffer& payload = state_.PackBuffer;
     payload.reserve(static_cast<std::size_t>(PayloadBytes(state_, selection_)));
@@ -159,8 +168,8 @@ TPackCommandResult SaveUpdatePack(TVarConst& state, TFrontEnd& frontEnd, TPackPr
     return TPackCommandResult::Cancelled;
   }
 
-  progress.BeginProgress();
   state.ProgressPercent = 0;
+  progress.BeginProgress();
   state.PackBuffer.clear();
   TPackBuild build(state, progress, std::move(selection), password, homePageUrl, *chosen);
   bool built = false;
