@@ -225,7 +225,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"DUP.BMP"},
                                  {100, 100},
                                  {0xA0, -1, 0xA0}},
-                      TApplyCase{"names differ in case only", {"a.bmp"}, {"A.BMP"}, {}, {-1}}));
+                      TApplyCase{"names differ in case only", {"a.bmp"}, {"A.BMP"}, {}, {-1}}),
+    TNameByWhat());
 
 TEST(LoadUpdatePack, NameBytesAfterTheZeroTravelAndMustMatch) {
   auto withJunk = [](std::vector<std::uint8_t> archive) {
@@ -307,7 +308,8 @@ INSTANTIATE_TEST_SUITE_P(
         TAbortCase{
             "at the check point after INFO.TXT",
             [](const std::vector<int>& p) { return std::count(p.begin(), p.end(), 100) == 2; },
-            100}));
+            100}),
+    TNameByWhat());
 
 TEST(LoadUpdatePack, AbortWhileApplyingKeepsWhatWasReplaced) {
   TPackTestbed bed;

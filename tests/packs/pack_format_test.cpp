@@ -4,6 +4,7 @@
 #include <ctime>
 #include <locale>
 
+#include "pack_testbed.h"
 #include "packs/info_text.h"
 #include "packs/pack_payload.h"
 #include "testsupport/temp_dir.h"
@@ -12,6 +13,7 @@ namespace tarvex {
 namespace {
 
 using testing::BytesOf;
+using testing::TNameByWhat;
 
 TWarDirEntry Record(const std::string& name, std::int32_t size) {
   TWarDirEntry record;
@@ -93,13 +95,14 @@ TEST_P(PackPayloadDamage, NothingFromTheDamagedRecordOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PackPayloadDamage,
-    ::testing::Values(
-        TDamageCase{"cut inside the second record", 2 + 58 + 20, 10, TPayloadStep::Damaged},
-        TDamageCase{"cut inside the second entry's bytes", 2 + 58 + 48 + 9, 10,
-                    TPayloadStep::Damaged},
-        TDamageCase{"negative Size", 0, -1, TPayloadStep::Damaged},
-        TDamageCase{"Size past the end", 0, 11, TPayloadStep::Damaged},
-        TDamageCase{"Size of the largest int", 0, 2147483647, TPayloadStep::Damaged}));
+    ::testing::Values(TDamageCase{"cut inside the second record", 2 + 58 + 20, 10,
+                                  TPayloadStep::Damaged},
+                      TDamageCase{"cut inside the second entry's bytes", 2 + 58 + 48 + 9, 10,
+                                  TPayloadStep::Damaged},
+                      TDamageCase{"negative Size", 0, -1, TPayloadStep::Damaged},
+                      TDamageCase{"Size past the end", 0, 11, TPayloadStep::Damaged},
+                      TDamageCase{"Size of the largest int", 0, 2147483647, TPayloadStep::Damaged}),
+    TNameByWhat());
 
 TEST(PackPayload, ShortOrZeroCountPayloadsHaveNoRecords) {
   for (const TByteBuffer& payload : {TByteBuffer{}, TByteBuffer{7}, TByteBuffer{0, 0, 9, 9}}) {

@@ -41,6 +41,17 @@ std::vector<std::uint8_t> SampleBytes(std::size_t count, std::uint32_t seed);
 // Runs a shell command; returns its exit status (-1 when it could not run).
 int RunShell(const std::string& command);
 
+// A test name from a case's description: letters and digits kept, the rest "_".
+std::string CaseName(const std::string& what);
+
+// For INSTANTIATE_TEST_SUITE_P over cases with a `what`.
+struct TNameByWhat {
+  template <class Info>
+  std::string operator()(const Info& info) const {
+    return CaseName(info.param.what);
+  }
+};
+
 // True when `tool` is on the PATH.
 bool HaveTool(const std::string& tool);
 

@@ -272,7 +272,7 @@ TEST_P(ZipReader, ExtractsOnlyACompleteCheckedData) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ZipReader, ::testing::ValuesIn(ReadCases));
+INSTANTIATE_TEST_SUITE_P(Table, ZipReader, ::testing::ValuesIn(ReadCases), TNameByWhat());
 
 TEST(ZipReader, AFolderOrFifoIsNotAPack) {
   TTempDir dir;
