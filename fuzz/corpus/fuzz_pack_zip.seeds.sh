@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Seeds the pack reader with packs written by Info-ZIP and 7-Zip, when they are installed.
 set -euo pipefail
-out=$1
+out=$(cd "$1" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 printf '\002\000A.BMP\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\005\000\000\000\000\000\000\000\001\000\000\00012345' >"$work/DATA"
