@@ -2,6 +2,8 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -9,7 +11,7 @@
 #include <optional>
 #include <string_view>
 
-#include "support/file_io.h"
+#include "support/stream_error.h"
 
 namespace tarvex {
 
@@ -109,9 +111,13 @@ TZipReadResult ExtractZipEntry(const std::string& zipPath, const std::string& en
                                const std::string& password, TByteBuffer& out,
                                const TZipReadReport& report, std::uint64_t maxBytes) {
   out.clear();
+  struct stat info {};
+  if (::stat(zipPath.c_str(), &info) != 0 || ::access(zipPath.c_str(), R_OK) != 0) {
+    throw StreamError::CannotOpen(zipPath);
+  }
   // A FIFO or device in the pack's place would block or never end.
-  const auto fileSize = RegularFileSize(zipPath);
-  if (!fileSize) return TZipReadResult::NotReadable;
+  if (!S_ISREG(info.st_mode)) return TZipReadResult::NotReadable;
+  const auto fileSize = std::optional<std::uint64_t>(static_cast<std::uint64_t>(info.st_size));
   const TZipReadResult seekable = ExtractWith(TReaderKind::Seekable, zipPath, entryName, password,
                                               *fileSize, out, report, maxBytes);
   if (seekable == TZipReadResult::Extracted) return seekable;

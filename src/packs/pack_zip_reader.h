@@ -25,7 +25,8 @@ enum class TZipReadResult {
 // decrypting with `password`. The central directory is tried first; when that read fails in any
 // way, the local headers are walked from the start of the file, which reads an archive whose
 // central directory or end record is missing and one that was written as a stream. Only an
-// entry read to its end with every check passed counts: otherwise `out` is left empty.
+// entry read to its end with every check passed counts: otherwise `out` is left empty. Throws
+// StreamError "Cannot open file %s" when there is no file of that name or it cannot be read.
 TZipReadResult ExtractZipEntry(const std::string& zipPath, const std::string& entryName,
                                const std::string& password, TByteBuffer& out,
                                const TZipReadReport& report,

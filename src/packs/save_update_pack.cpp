@@ -163,6 +163,12 @@ TPackCommandResult SaveUpdatePack(TVarConst& state, TFrontEnd& frontEnd, TPackPr
   }
   auto chosen = frontEnd.ChooseFileToSave(PackFilter, PackExtension, ProposedPackName);
   if (!chosen) return TPackCommandResult::Cancelled;
+  std::error_code ignored;
+  if (std::filesystem::equivalent(*chosen, state.WarStream->Path(), ignored)) {
+    frontEnd.ShowAppMessage(*chosen +
+                            " is the open archive: choose another name for the Update Pack.");
+    return TPackCommandResult::Refused;
+  }
   // The old pack stays until the new one is complete.
   if (FileExists(*chosen) && !frontEnd.AskYesNo("Overwrite?")) {
     return TPackCommandResult::Cancelled;

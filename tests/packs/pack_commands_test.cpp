@@ -395,6 +395,14 @@ TEST(PackCommands, RefusalsAndCancels) {
   EXPECT_EQ(ReadFileBytes(pack), BytesOf("old"));
   EXPECT_EQ(bed.progress.begins, 0);
 
+  bed.frontEnd.answer = true;
+  bed.frontEnd.saveFiles.push_back(bed.dir.file("WAR.DIR"));
+  EXPECT_EQ(save({0}, TestPassword), TPackCommandResult::Refused);
+  EXPECT_EQ(
+      bed.frontEnd.messages.back(),
+      bed.dir.file("WAR.DIR") + " is the open archive: choose another name for the Update Pack.");
+  EXPECT_EQ(EntryBytes(bed.state, 0), SourceEntries()[0].bytes);
+
   TPackTestbed empty;
   empty.OpenArchive({});
   EXPECT_EQ(LoadUpdatePack(empty.state, empty.frontEnd, empty.progress, TestPassword),

@@ -274,9 +274,15 @@ TEST_P(ZipReader, ExtractsOnlyACompleteCheckedData) {
 
 INSTANTIATE_TEST_SUITE_P(Table, ZipReader, ::testing::ValuesIn(ReadCases), TNameByWhat());
 
-TEST(ZipReader, AFolderOrFifoIsNotAPack) {
+TEST(ZipReader, AFolderOrFifoIsNotAPackAndAMissingFileIsAnError) {
   TTempDir dir;
   TByteBuffer out;
+  try {
+    ExtractZipEntry(dir.file("GONE.QVK"), "DATA", TestPassword, out, nullptr);
+    FAIL() << "no error";
+  } catch (const StreamError& error) {
+    EXPECT_EQ(error.what(), "Cannot open file " + dir.file("GONE.QVK"));
+  }
   EXPECT_EQ(ExtractZipEntry(dir.path(), "DATA", TestPassword, out, nullptr),
             TZipReadResult::NotReadable);
   ASSERT_EQ(RunShell("mkfifo " + dir.file("FIFO.QVK")), 0);
