@@ -12,7 +12,8 @@ namespace tarvex::cli {
 
 namespace {
 
-const TVerb* const Verbs[] = {&ListVerb, &ExtractVerb, &ImportVerb, &PasteVerb, &DemoVerb};
+const TVerb* const Verbs[] = {&ListVerb,  &ExtractVerb, &ImportVerb,
+                              &PasteVerb, &PackVerb,    &DemoVerb};
 
 void PrintOverview(std::ostream& out) {
   out << "Usage: tarvex VERB [ARGS...]\n"

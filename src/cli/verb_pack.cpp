@@ -1,0 +1,165 @@
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <ostream>
+
+#include "cli/console_front_end.h"
+#include "cli/verbs.h"
+#include "packs/pack_commands.h"
+#include "support/settings.h"
+
+namespace tarvex::cli {
+
+namespace {
+
+volatile sig_atomic_t interrupted = 0;
+
+void OnInterrupt(int) {
+  interrupted = 1;
+}
+
+// Ctrl+C stands for Escape: the command aborts at its next check point and cleans up.
+class TInterruptAsEscape {
+ public:
+  TInterruptAsEscape() {
+    interrupted = 0;
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, &previous_);
+  }
+  TInterruptAsEscape(const TInterruptAsEscape&) = delete;
+  TInterruptAsEscape& operator=(const TInterruptAsEscape&) = delete;
+  ~TInterruptAsEscape() { ::sigaction(SIGINT, &previous_, nullptr); }
+
+ private:
+  struct sigaction previous_ {};
+};
+
+// The percentage on standard error while it is a terminal; nothing otherwise.
+class TConsolePackProgress : public TPackProgress {
+ public:
+  explicit TConsolePackProgress(std::ostream* out) : out_(out) {}
+
+  void BeginProgress() override { shown_ = false; }
+  void EndProgress() override {
+    if (out_ && shown_) *out_ << '\n' << std::flush;
+  }
+  void ShowPercent(std::uint8_t percent) override {
+    if (!out_) return;
+    *out_ << '\r' << PercentText(percent) << std::flush;
+    shown_ = true;
+  }
+  void LetEventsThrough() override {}
+  bool EscapePressed() override {
+    const bool pressed = interrupted != 0;
+    interrupted = 0;
+    return pressed;
+  }
+
+ private:
+  std::ostream* out_;
+  bool shown_ = false;
+};
+
+class TPackFrontEnd : public TConsoleFrontEnd {
+ public:
+  using TConsoleFrontEnd::TConsoleFrontEnd;
+  std::optional<std::string> fileToSave;
+  std::optional<std::string> ChooseFileToSave(const std::string&, const std::string&,
+                                              const std::string&) override {
+    return fileToSave;
+  }
+};
+
+std::string PackPasswordForCli() {
+  const char* fromEnvironment = std::getenv("TARVEX_PACK_PASSWORD");
+  return fromEnvironment ? std::string(fromEnvironment) : PackPassword();
+}
+
+std::ostream* ProgressStream(std::ostream& err) {
+  return &err == &std::cerr && ::isatty(STDERR_FILENO) ? &err : nullptr;
+}
+
+int Finish(TPackCommandResult result, const TPackFrontEnd& frontEnd, std::ostream& out) {
+  if (!frontEnd.lastStatus.empty()) out << frontEnd.lastStatus << '\n';
+  return result == TPackCommandResult::Done ? 0 : 1;
+}
+
+int RunPack(VerbArgs args, std::ostream& out, std::ostream& err) {
+  std::vector<std::string> positional;
+  bool yes = false;
+  bool all = false;
+  for (const std::string& arg : args) {
+    if (arg == "--yes") {
+      yes = true;
+    } else if (arg == "--all") {
+      all = true;
+    } else if (arg.starts_with("--")) {
+      return UsageError(PackVerb, err, "unknown option " + arg);
+    } else {
+      positional.push_back(arg);
+    }
+  }
+  if (positional.empty() || (positional[0] != "build" && positional[0] != "apply")) {
+    return UsageError(PackVerb, err, "expected build or apply");
+  }
+  const bool build = positional[0] == "build";
+  if (positional.size() < 3 || (!build && positional.size() != 3) || (!build && all)) {
+    return UsageError(
+        PackVerb, err,
+        build ? "expected build ARCHIVE PACK INDEX... or --all" : "expected apply ARCHIVE PACK");
+  }
+  TVarConst state;
+  TPackFrontEnd frontEnd(out, err);
+  frontEnd.printStatus = false;
+  if (!OpenArchive(positional[1], state, frontEnd, err)) return 1;
+  frontEnd.lastStatus.clear();
+  frontEnd.answerYes = yes;
+  TConsolePackProgress progress(ProgressStream(err));
+  TInterruptAsEscape interruptAsEscape;
+
+  if (!build) {
+    frontEnd.fileToOpen = positional[2];
+    return Finish(LoadUpdatePack(state, frontEnd, progress, PackPasswordForCli()), frontEnd, out);
+  }
+  std::vector<std::int32_t> selected;
+  if (all) {
+    for (std::int32_t i = 0; i < state.EntryCount; ++i) selected.push_back(i);
+  }
+  for (std::size_t i = 3; i < positional.size(); ++i) {
+    long index = 0;
+    if (!ParseIndex(positional[i], index) || index < 0 || index >= state.EntryCount) {
+      err << "tarvex pack: no entry " << positional[i] << " (the archive has " << state.EntryCount
+          << ")\n";
+      return 1;
+    }
+    selected.push_back(static_cast<std::int32_t>(index));
+  }
+  frontEnd.fileToSave = positional[2];
+  return Finish(
+      SaveUpdatePack(state, frontEnd, progress, selected, PackPasswordForCli(), HomePageUrl()),
+      frontEnd, out);
+}
+
+}  // namespace
+
+const TVerb PackVerb{
+    "pack",
+    "pack build ARCHIVE PACK INDEX... [--all] [--yes]\n"
+    "pack apply ARCHIVE PACK [--yes]\n"
+    "  build: writes the entries INDEX... (or --all of them) of ARCHIVE into the Update Pack\n"
+    "  PACK. When PACK exists it is replaced only with --yes (the answer to \"Overwrite?\"), and\n"
+    "  only once the new pack is complete.\n"
+    "  apply: replaces every entry of ARCHIVE whose name equals that of an entry in PACK. An\n"
+    "  entry that must grow is appended only with --yes (the answer to \"Do you want to\n"
+    "  continue?\").\n"
+    "  The pack password is taken from the environment variable TARVEX_PACK_PASSWORD, else the\n"
+    "  PackPassword setting of the desktop program. Ctrl+C aborts. The outcome goes to standard "
+    "output; the exit status is 0\n"
+    "  when the command ran to its end, 1 otherwise.\n",
+    RunPack};
+
+}  // namespace tarvex::cli

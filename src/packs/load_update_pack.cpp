@@ -1,0 +1,117 @@
+#include "archive/entry_data.h"
+#include "packs/info_text.h"
+#include "packs/pack_commands.h"
+#include "packs/pack_payload.h"
+#include "packs/pack_zip_reader.h"
+#include "support/formatting.h"
+
+namespace tarvex {
+
+namespace {
+
+std::string NotAppliedText(TZipReadResult result) {
+  std::string why;
+  switch (result) {
+    case TZipReadResult::NotReadable:
+      why = "the file is not a readable zip archive";
+      break;
+    case TZipReadResult::NoEntry:
+      why = "the pack holds no DATA";
+      break;
+    case TZipReadResult::Unreadable:
+      why = "its DATA cannot be read: wrong password, or a damaged pack";
+      break;
+    case TZipReadResult::TooLarge:
+      why = "its DATA is larger than any Update Pack can be";
+      break;
+    case TZipReadResult::Extracted:
+      break;
+  }
+  return "Update Pack NOT APPLIED! - " + why;
+}
+
+enum class TApplyEnd { Complete, Aborted, Damaged };
+
+TApplyEnd ApplyPayload(TVarConst& state, TFrontEnd& frontEnd, TPackProgress& progress,
+                       TPackPayloadReader& reader) {
+  std::uint32_t matchedRecords = 0;
+  TPackRecord next;
+  for (;;) {
+    const TPayloadStep step = reader.Next(next);
+    if (step == TPayloadStep::End) return TApplyEnd::Complete;
+    if (step == TPayloadStep::Damaged) return TApplyEnd::Damaged;
+    state.PackRecord = next.record;
+    bool matched = false;
+    for (std::int32_t index = 0; index < state.EntryCount; ++index) {
+      if (state.WarEntries[static_cast<std::size_t>(index)].Name != state.PackRecord.Name) continue;
+      if (!matched) {
+        matched = true;
+        ++matchedRecords;
+      }
+      state.EntryBuffer.assign(next.bytes.begin(), next.bytes.end());
+      UpdateWARfromStream(state, frontEnd, static_cast<std::uint16_t>(index));
+      state.ProgressPercent =
+          static_cast<std::uint8_t>(50 + matchedRecords * 50 / reader.RecordCount());
+      progress.ShowPercent(state.ProgressPercent);
+      if (CheckPoint(progress, true)) return TApplyEnd::Aborted;
+    }
+  }
+}
+
+}  // namespace
+
+TPackCommandResult LoadUpdatePack(TVarConst& state, TFrontEnd& frontEnd, TPackProgress& progress,
+                                  const std::string& password) {
+  if (state.EntryCount <= 0 || !state.WarStream) {
+    frontEnd.ShowAppMessage("You Must load a valid Tarvanix WAR file to load a Tarvex Update Pack");
+    return TPackCommandResult::Refused;
+  }
+  if (password.empty()) {
+    frontEnd.ShowAppMessage(EmptyPackPasswordText);
+    return TPackCommandResult::Refused;
+  }
+  auto chosen = frontEnd.ChooseFileToOpen(PackFilter, PackExtension);
+  if (!chosen) return TPackCommandResult::Cancelled;
+
+  state.ProgressPercent = 0;
+  progress.BeginProgress();
+  state.PackBuffer.clear();
+  auto finish = [&](const std::string& text) {
+    state.PackBuffer.clear();
+    progress.EndProgress();
+    frontEnd.SetStatusText(text);
+  };
+  try {
+    const TZipReadResult read = ExtractZipEntry(
+        *chosen, DataEntryName, password, state.PackBuffer,
+        [&](int percent) { UpdatePerc(state, progress, TZipComponent::UnZip, percent); });
+    if (CheckPoint(progress, true)) {
+      finish(PackAbortedText);
+      return TPackCommandResult::Aborted;
+    }
+    if (read != TZipReadResult::Extracted) {
+      finish(NotAppliedText(read));
+      return TPackCommandResult::NotApplied;
+    }
+    TPackPayloadReader reader(state.PackBuffer);
+    switch (ApplyPayload(state, frontEnd, progress, reader)) {
+      case TApplyEnd::Complete:
+        break;
+      case TApplyEnd::Aborted:
+        finish(PackAbortedText);
+        return TPackCommandResult::Aborted;
+      case TApplyEnd::Damaged:
+        finish("Update Pack DAMAGED! - record " + PlainDecimal(reader.RecordsRead() + 1) + " of " +
+               PlainDecimal(reader.RecordCount()) +
+               " is cut short: it and those after it were not applied");
+        return TPackCommandResult::Damaged;
+    }
+  } catch (...) {
+    finish(PackFailedText);
+    throw;
+  }
+  finish("Tarvanix WAR file Updated!");
+  return TPackCommandResult::Done;
+}
+
+}  // namespace tarvex

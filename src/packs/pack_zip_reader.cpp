@@ -1,0 +1,133 @@
+#include "packs/pack_zip_reader.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string_view>
+
+#include "support/stream_error.h"
+
+namespace tarvex {
+
+namespace {
+
+enum class TReaderKind { Seekable, Streamable };
+
+struct TArchiveCloser {
+  void operator()(archive* reader) const { archive_read_free(reader); }
+};
+using TArchivePtr = std::unique_ptr<archive, TArchiveCloser>;
+
+constexpr std::size_t ReadBlockSize = 1 << 16;
+
+// Deflate expands a byte to at most 1032; a size in the headers beyond that is not trusted with
+// memory before the bytes arrive.
+constexpr std::uint64_t MaxDeflateRatio = 1032;
+
+TZipReadResult ExtractWith(TReaderKind kind, const std::string& zipPath,
+                           const std::string& entryName, const std::string& password,
+                           std::uint64_t fileSize, TByteBuffer& out, const TZipReadReport& report,
+                           std::uint64_t maxBytes) {
+  out.clear();
+  TArchivePtr reader(archive_read_new());
+  if (!reader) throw std::bad_alloc();
+  if (kind == TReaderKind::Seekable) {
+    archive_read_support_format_zip_seekable(reader.get());
+  } else {
+    archive_read_support_format_zip_streamable(reader.get());
+  }
+  if (archive_read_add_passphrase(reader.get(), password.c_str()) != ARCHIVE_OK ||
+      archive_read_open_filename(reader.get(), zipPath.c_str(), ReadBlockSize) != ARCHIVE_OK) {
+    return TZipReadResult::NotReadable;
+  }
+  archive_entry* entry = nullptr;
+  for (;;) {
+    const int status = archive_read_next_header(reader.get(), &entry);
+    if (status == ARCHIVE_EOF) return TZipReadResult::NoEntry;
+    if (status != ARCHIVE_OK && status != ARCHIVE_WARN) return TZipReadResult::NotReadable;
+    const char* name = archive_entry_pathname(entry);
+    if (name != nullptr && std::string_view(name) == entryName &&
+        archive_entry_filetype(entry) == AE_IFREG) {
+      break;
+    }
+  }
+
+  std::uint64_t expected = 0;
+  if (archive_entry_size_is_set(entry) && archive_entry_size(entry) >= 0) {
+    expected = static_cast<std::uint64_t>(archive_entry_size(entry));
+    if (expected > maxBytes) return TZipReadResult::TooLarge;
+    const std::uint64_t believable =
+        fileSize >= expected / MaxDeflateRatio ? expected : fileSize * MaxDeflateRatio;
+    out.reserve(static_cast<std::size_t>(believable));
+  }
+  int lastPercent = -1;
+  auto tell = [&](int percent) {
+    if (percent == lastPercent || !report) return;
+    lastPercent = percent;
+    report(percent);
+  };
+  for (;;) {
+    const void* block = nullptr;
+    std::size_t length = 0;
+    la_int64_t offset = 0;
+    const int status = archive_read_data_block(reader.get(), &block, &length, &offset);
+    if (status == ARCHIVE_EOF) break;
+    // A bad CRC or a wrong size arrives as ARCHIVE_WARN after the bytes were delivered.
+    if (status != ARCHIVE_OK) {
+      out.clear();
+      return TZipReadResult::Unreadable;
+    }
+    if (length == 0) continue;
+    if (offset < 0 || static_cast<std::uint64_t>(offset) != out.size()) {
+      out.clear();
+      return TZipReadResult::Unreadable;
+    }
+    if (length > maxBytes - out.size()) {
+      out.clear();
+      return TZipReadResult::TooLarge;
+    }
+    const auto* bytes = static_cast<const std::uint8_t*>(block);
+    out.insert(out.end(), bytes, bytes + length);
+    if (expected > 0)
+      tell(static_cast<int>(std::min<std::uint64_t>(out.size(), expected) * 100 / expected));
+  }
+  if (expected != 0 && out.size() != expected) {
+    out.clear();
+    return TZipReadResult::Unreadable;
+  }
+  tell(100);
+  return TZipReadResult::Extracted;
+}
+
+}  // namespace
+
+TZipReadResult ExtractZipEntry(const std::string& zipPath, const std::string& entryName,
+                               const std::string& password, TByteBuffer& out,
+                               const TZipReadReport& report, std::uint64_t maxBytes) {
+  out.clear();
+  struct stat info {};
+  if (::stat(zipPath.c_str(), &info) != 0 || ::access(zipPath.c_str(), R_OK) != 0) {
+    throw StreamError::CannotOpen(zipPath);
+  }
+  // A FIFO or device in the pack's place would block or never end.
+  if (!S_ISREG(info.st_mode)) return TZipReadResult::NotReadable;
+  const auto fileSize = std::optional<std::uint64_t>(static_cast<std::uint64_t>(info.st_size));
+  const TZipReadResult seekable = ExtractWith(TReaderKind::Seekable, zipPath, entryName, password,
+                                              *fileSize, out, report, maxBytes);
+  if (seekable == TZipReadResult::Extracted) return seekable;
+  const TZipReadResult streamable = ExtractWith(TReaderKind::Streamable, zipPath, entryName,
+                                                password, *fileSize, out, report, maxBytes);
+  if (streamable == TZipReadResult::Extracted) return streamable;
+  // The seekable reader's verdict names the trouble better unless it could not read the
+  // archive at all.
+  out.clear();
+  return seekable == TZipReadResult::NotReadable ? streamable : seekable;
+}
+
+}  // namespace tarvex

@@ -1,0 +1,202 @@
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+
+#include "packs/info_text.h"
+#include "packs/pack_commands.h"
+#include "packs/pack_file.h"
+#include "packs/pack_payload.h"
+#include "packs/pack_zip_writer.h"
+#include "support/file_io.h"
+#include "support/formatting.h"
+#include "support/stream_error.h"
+
+namespace tarvex {
+
+namespace {
+
+std::vector<std::int32_t> ValidSelection(const TVarConst& state,
+                                         const std::vector<std::int32_t>& selected) {
+  std::vector<std::int32_t> order;
+  for (std::int32_t index : selected) {
+    if (index >= 0 && index < state.EntryCount) order.push_back(index);
+  }
+  std::sort(order.begin(), order.end());
+  order.erase(std::unique(order.begin(), order.end()), order.end());
+  return order;
+}
+
+// 2 + the sum of 48 + Size over the records the payload will hold.
+std::uint64_t PayloadBytes(const TVarConst& state, const std::vector<std::int32_t>& selection) {
+  std::uint64_t total = PackRecordCountSize;
+  for (std::int32_t index : selection) {
+    const TWarDirEntry& record = state.WarEntries[static_cast<std::size_t>(index)];
+    if (record.Size > 0) total += WarRecordSize + static_cast<std::uint64_t>(record.Size);
+  }
+  return total;
+}
+
+std::string BuiltAtNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return FormatPackDate(local, UserDateLocale());
+}
+
+class TPackBuild {
+ public:
+  TPackBuild(TVarConst& state, TPackProgress& progress, std::vector<std::int32_t> selection,
+             const std::string& password, const std::string& homePageUrl, std::string packPath)
+      : state_(state),
+        progress_(progress),
+        selection_(std::move(selection)),
+        password_(password),
+        homePageUrl_(homePageUrl),
+        packPath_(std::move(packPath)),
+        temporaryPath_(TemporaryPackPath(packPath_)) {}
+
+  // True when the pack was built; false on Escape.
+  bool Run() {
+    try {
+      return Build();
+    } catch (const TZipWriteError& failure) {
+      // Name the pack the user chose, not the temporary file it is built in.
+      throw StreamError("Cannot create file " + packPath_ + ": " + failure.Reason());
+    }
+  }
+
+  // After an abort or a failure: no partial pack, no working file.
+  void CleanUp() {
+    RemoveFileIfPresent(temporaryPath_);
+    RemoveFileIfPresent(state_.WorkFile);
+    state_.PackBuffer.clear();
+  }
+
+ private:
+  bool Build() {
+    if (!CollectPayload()) return false;
+    auto toZip = [this](int percent) {
+      return UpdatePerc(state_, progress_, TZipComponent::Zip, percent);
+    };
+    if (AddZipEntry(temporaryPath_, true, DataEntryName, state_.PackBuffer, password_, toZip) ==
+            TZipAddResult::Cancelled ||
+        CheckPoint(progress_, true)) {
+      return false;
+    }
+    LoadInfoText();
+    if (AddZipEntry(temporaryPath_, false, InfoTextEntryName, state_.PackBuffer, std::nullopt,
+                    toZip) == TZipAddResult::Cancelled ||
+        CheckPoint(progress_, false)) {
+      return false;
+    }
+    state_.PackBuffer.clear();
+    if (AddZipEntry(temporaryPath_, false, std::string(ProductTitle), state_.PackBuffer,
+                    std::nullopt, toZip) == TZipAddResult::Cancelled ||
+        CheckPoint(progress_, false)) {
+      return false;
+    }
+    CommitPackFile(temporaryPath_, packPath_);
+    return true;
+  }
+
+  bool CollectPayload() {
+    TByteBuffer& payload = state_.PackBuffer;
+    payload.reserve(static_cast<std::size_t>(PayloadBytes(state_, selection_)));
+    BeginPackPayload(payload);
+    std::uint16_t appended = 0;
+    const std::int64_t archiveSize = state_.WarStream->Size();
+    for (std::int32_t index : selection_) {
+      const TWarDirEntry& record = state_.WarEntries[static_cast<std::size_t>(index)];
+      if (record.Size <= 0) continue;
+      if (record.Offset < 0 ||
+          static_cast<std::int64_t>(record.Offset) + record.Size > archiveSize) {
+        throw StreamError::ReadFailed();
+      }
+      state_.WarStream->ReadExactlyAt(record.Offset, AppendPackRecord(payload, record));
+      ++appended;
+      state_.ProgressPercent = static_cast<std::uint8_t>(appended * 50 / selection_.size());
+      progress_.ShowPercent(state_.ProgressPercent);
+      if (CheckPoint(progress_, true)) return false;
+    }
+    FinishPackPayload(payload, appended);
+    return true;
+  }
+
+  void LoadInfoText() {
+    state_.InfoLines =
+        BuildInfoLines(homePageUrl_, std::filesystem::path(packPath_).filename().string(),
+                       selection_.size(), BuiltAtNow());
+    WritePrivateFile(state_.WorkFile, InfoTextBytes(state_.InfoLines));
+    state_.PackBuffer.clear();
+    ReadPrivateFile(state_.WorkFile, state_.PackBuffer);
+    RemoveFileIfPresent(state_.WorkFile);
+  }
+
+  TVarConst& state_;
+  TPackProgress& progress_;
+  const std::vector<std::int32_t> selection_;
+  const std::string& password_;
+  const std::string& homePageUrl_;
+  const std::string packPath_;
+  const std::string temporaryPath_;
+};
+
+}  // namespace
+
+TPackCommandResult SaveUpdatePack(TVarConst& state, TFrontEnd& frontEnd, TPackProgress& progress,
+                                  const std::vector<std::int32_t>& selected,
+                                  const std::string& password, const std::string& homePageUrl) {
+  std::vector<std::int32_t> selection = ValidSelection(state, selected);
+  if (selection.empty() || !state.WarStream) {
+    frontEnd.ShowAppMessage("You must select at least one files to build an Update Pack.");
+    return TPackCommandResult::Refused;
+  }
+  if (password.empty()) {
+    frontEnd.ShowAppMessage(EmptyPackPasswordText);
+    return TPackCommandResult::Refused;
+  }
+  if (PayloadBytes(state, selection) > MaxPackPayloadBytes) {
+    frontEnd.ShowAppMessage("The selected entries hold more than " +
+                            FormatThousands(MaxArchiveBytes) +
+                            " bytes: that is too much for one Update Pack.");
+    return TPackCommandResult::Refused;
+  }
+  auto chosen = frontEnd.ChooseFileToSave(PackFilter, PackExtension, ProposedPackName);
+  if (!chosen) return TPackCommandResult::Cancelled;
+  std::error_code ignored;
+  if (std::filesystem::equivalent(*chosen, state.WarStream->Path(), ignored)) {
+    frontEnd.ShowAppMessage(*chosen +
+                            " is the open archive: choose another name for the Update Pack.");
+    return TPackCommandResult::Refused;
+  }
+  // The old pack stays until the new one is complete.
+  if (FileExists(*chosen) && !frontEnd.AskYesNo("Overwrite?")) {
+    return TPackCommandResult::Cancelled;
+  }
+
+  state.ProgressPercent = 0;
+  progress.BeginProgress();
+  state.PackBuffer.clear();
+  TPackBuild build(state, progress, std::move(selection), password, homePageUrl, *chosen);
+  bool built = false;
+  try {
+    built = build.Run();
+  } catch (...) {
+    build.CleanUp();
+    progress.EndProgress();
+    frontEnd.SetStatusText(PackFailedText);
+    throw;
+  }
+  if (!built) {
+    build.CleanUp();
+    progress.EndProgress();
+    frontEnd.SetStatusText(PackAbortedText);
+    return TPackCommandResult::Aborted;
+  }
+  progress.EndProgress();
+  frontEnd.SetStatusText("Update Pack CREATED! - " + *chosen);
+  state.PackBuffer.clear();
+  return TPackCommandResult::Done;
+}
+
+}  // namespace tarvex

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "archive/archive_builder.h"
+#include "cli/cli.h"
+#include "pack_testbed.h"
+#include "testsupport/archive_files.h"
+
+namespace tarvex {
+namespace {
+
+using namespace tarvex::testing;
+
+struct TRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+TRun Tarvex(const std::vector<std::string>& args) {
+  std::ostringstream out;
+  std::ostringstream err;
+  const int status = cli::RunTarvex(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+class PackVerb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::unsetenv("TARVEX_PACK_PASSWORD");
+    WriteArchive(source, {{"A.BMP", SampleBytes(500, 1)}, {"B.STR", BytesOf("text")}});
+    WriteArchive(target, {{"A.BMP", SampleBytes(400, 2)}, {"B.STR", BytesOf("other")}});
+  }
+  void TearDown() override { ::unsetenv("TARVEX_PACK_PASSWORD"); }
+  TTempDir dir;
+  const std::string source = dir.file("A.DIR");
+  const std::string target = dir.file("B.DIR");
+  const std::string pack = dir.file("P.QVK");
+};
+
+TEST_F(PackVerb, BuildThenApply) {
+  const TRun built = Tarvex({"pack", "build", source, pack, "0", "1"});
+  EXPECT_EQ(built.status, 0) << built.err;
+  EXPECT_EQ(built.out, "Update Pack CREATED! - " + pack + "\n");
+
+  // A.BMP grows, which needs the Yes of --yes.
+  TRun applied = Tarvex({"pack", "apply", target, pack});
+  EXPECT_EQ(applied.status, 0) << applied.err;
+  EXPECT_EQ(applied.out, "Tarvanix WAR file Updated!\n");
+  EXPECT_NE(applied.err.find("Do you want to continue? No"), std::string::npos);
+  EXPECT_EQ(RecordInFile(target, 0).Size, 400);
+  applied = Tarvex({"pack", "apply", target, pack, "--yes"});
+  EXPECT_EQ(applied.status, 0) << applied.err;
+  EXPECT_EQ(RecordInFile(target, 0).Size, 500);
+  EXPECT_EQ(RecordInFile(target, 1).Size, 4);
+}
+
+TEST_F(PackVerb, ExistingPackNeedsYesAndThePasswordComesFromTheEnvironment) {
+  WriteFileBytes(pack, BytesOf("old"));
+  EXPECT_EQ(Tarvex({"pack", "build", source, pack, "--all"}).status, 1);
+  EXPECT_EQ(ReadFileBytes(pack), BytesOf("old"));
+
+  ::setenv("TARVEX_PACK_PASSWORD", "Another one", 1);
+  EXPECT_EQ(Tarvex({"pack", "build", source, pack, "--all", "--yes"}).status, 0);
+  ::unsetenv("TARVEX_PACK_PASSWORD");
+  const TRun wrong = Tarvex({"pack", "apply", target, pack});
+  EXPECT_EQ(wrong.status, 1);
+  EXPECT_EQ(wrong.out.rfind("Update Pack NOT APPLIED!", 0), 0u) << wrong.out;
+
+  ::setenv("TARVEX_PACK_PASSWORD", "", 1);
+  const TRun empty = Tarvex({"pack", "apply", target, pack});
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_NE(empty.err.find("password is empty"), std::string::npos);
+}
+
+TEST_F(PackVerb, UsageErrors) {
+  for (const auto& args :
+       std::vector<std::vector<std::string>>{{"pack"},
+                                             {"pack", "make", source, pack},
+                                             {"pack", "build", source, pack},
+                                             {"pack", "build", source, pack, "7"},
+                                             {"pack", "apply", target},
+                                             {"pack", "apply", target, pack, "--all"},
+                                             {"pack", "apply", target, pack, "--password=x"}}) {
+    EXPECT_EQ(Tarvex(args).status, 1) << args.size();
+  }
+  EXPECT_FALSE(std::filesystem::exists(pack));
+  EXPECT_EQ(Tarvex({"pack", "--help"}).status, 0);
+}
+
+}  // namespace
+}  // namespace tarvex
