@@ -48,7 +48,7 @@ TEntryListDelegate::TEntryListDelegate(const TVarConst& state, QObject* parent)
 
 void TEntryListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                const QModelIndex& index) const {
-  DrawBmpFileType(*painter, option, index.row());
+  DrawBmpFileType(*painter, option, index);
 }
 
 QSize TEntryListDelegate::sizeHint(const QStyleOptionViewItem& option,
@@ -61,7 +61,8 @@ int TEntryListDelegate::SetLVItemHeight(int) const {
 }
 
 void TEntryListDelegate::DrawBmpFileType(QPainter& painter, const QStyleOptionViewItem& option,
-                                         int index) const {
+                                         const QModelIndex& row) const {
+  const int index = row.row();
   const QRect rect = option.rect;
   const bool selected = option.state & QStyle::State_Selected;
   const QPalette::ColorGroup group =
@@ -75,12 +76,11 @@ void TEntryListDelegate::DrawBmpFileType(QPainter& painter, const QStyleOptionVi
   painter.setClipRect(rect);
   painter.fillRect(rect, background);
 
-  const TEntryKind kind =
-      static_cast<TEntryKind>(option.index.isValid() ? option.index.data(EntryKindRole).toInt()
-                                                     : static_cast<int>(TEntryKind::ekOther));
+  const TEntryKind kind = static_cast<TEntryKind>(
+      row.isValid() ? row.data(EntryKindRole).toInt() : static_cast<int>(TEntryKind::ekOther));
   const QPixmap& icon = icons_[static_cast<std::size_t>(kind)];
 
-  QString name = option.index.isValid() ? option.index.data(Qt::DisplayRole).toString() : QString();
+  const QString name = row.data(Qt::DisplayRole).toString();
   std::int32_t size = 0;
   if (index >= 0 && index < state_.EntryCount) {
     size = state_.WarEntries[static_cast<std::size_t>(index)].Size;

@@ -47,7 +47,8 @@ class TEntryListDelegate : public QStyledItemDelegate {
              const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
-  void DrawBmpFileType(QPainter& painter, const QStyleOptionViewItem& option, int index) const;
+  void DrawBmpFileType(QPainter& painter, const QStyleOptionViewItem& option,
+                       const QModelIndex& row) const;
   int SetLVItemHeight(int index) const;
 
  private:

@@ -1,6 +1,5 @@
 #include "ui/list_icons.h"
 
-#include <QBitmap>
 #include <QPainter>
 #include <array>
 
@@ -253,10 +252,14 @@ QImage ListIconImage(TEntryKind kind) {
 }
 
 QPixmap TransparentIcon(const QImage& icon) {
-  QPixmap pixmap = QPixmap::fromImage(icon);
-  pixmap.setMask(QBitmap::fromImage(icon.createMaskFromColor(icon.pixel(0, 0), Qt::MaskOutColor)
-                                        .convertToFormat(QImage::Format_MonoLSB)));
-  return pixmap;
+  QImage clear = icon.convertToFormat(QImage::Format_ARGB32);
+  const QRgb key = icon.pixel(0, 0);
+  for (int y = 0; y < clear.height(); ++y) {
+    for (int x = 0; x < clear.width(); ++x) {
+      if (icon.pixel(x, y) == key) clear.setPixel(x, y, qRgba(0, 0, 0, 0));
+    }
+  }
+  return QPixmap::fromImage(clear);
 }
 
 QImage ToolImage(TToolImage which) {

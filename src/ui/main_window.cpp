@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
@@ -36,6 +37,24 @@ constexpr int StatusSizePanelWidth = 80;
 QIcon IconOf(TToolImage which) {
   return QIcon(QPixmap::fromImage(ToolImage(which)));
 }
+
+// The toolbar without margins, handle or spacing of its own, so that its buttons sit where the
+// design puts them.
+class TFlushToolBarStyle : public QProxyStyle {
+ public:
+  int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                  const QWidget* widget) const override {
+    switch (metric) {
+      case PM_ToolBarItemMargin:
+      case PM_ToolBarFrameWidth:
+      case PM_ToolBarItemSpacing:
+      case PM_ToolBarHandleExtent:
+        return 0;
+      default:
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+  }
+};
 
 }  // namespace
 
@@ -134,6 +153,9 @@ void TF_Main::BuildToolBar() {
   ToolBar->setContextMenuPolicy(Qt::PreventContextMenu);
   ToolBar->setFixedHeight(ToolBarHeight);
   ToolBar->setContentsMargins(0, 0, 0, 0);
+  auto* flush = new TFlushToolBarStyle;
+  flush->setParent(ToolBar);
+  ToolBar->setStyle(flush);
   addToolBar(Qt::TopToolBarArea, ToolBar);
 
   // The buttons sit at fixed places, one every 23 pixels, as on the design.
