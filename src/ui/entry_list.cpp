@@ -65,8 +65,9 @@ void TEntryListDelegate::DrawBmpFileType(QPainter& painter, const QStyleOptionVi
   const int index = row.row();
   const QRect rect = option.rect;
   const bool selected = option.state & QStyle::State_Selected;
-  const QPalette::ColorGroup group =
-      option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
+  const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                     : option.state & QStyle::State_Active   ? QPalette::Active
+                                                                             : QPalette::Inactive;
   const QColor background =
       option.palette.color(group, selected ? QPalette::Highlight : QPalette::Base);
   const QColor foreground =
