@@ -228,3 +228,18 @@ TEST_F(ViewerTest, ALargePictureScrollsFromItsTopLeftCorner) {
 
 }  // namespace
 }  // namespace tarvex::testing
+
+namespace tarvex::testing {
+namespace {
+
+TEST(FileDialogFilterTest, PatternsAreOfferedInBothCases) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"Tarvanix DIR Data File|*.dir", "Tarvanix DIR Data File (*.dir *.DIR)"},
+      {"Same Type Files|*.BMP", "Same Type Files (*.BMP *.bmp)"},
+      {"Same Type Files|*", "Same Type Files (*)"},
+      {"All Files|*.*", "All Files (*.*)"}};
+  for (const auto& [filter, shown] : rows) EXPECT_EQ(QtFilterOf(filter), shown) << filter;
+}
+
+}  // namespace
+}  // namespace tarvex::testing
