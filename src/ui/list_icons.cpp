@@ -13,7 +13,6 @@ const QColor Paper(255, 255, 255);
 const QColor Shade(128, 128, 128);
 const QColor Blue(0, 0, 255);
 const QColor Navy(0, 0, 128);
-const QColor Yellow(255, 255, 0);
 const QColor Folder(230, 190, 60);
 const QColor FolderDark(160, 120, 20);
 

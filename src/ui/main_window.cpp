@@ -93,7 +93,7 @@ void TF_Main::BuildMenus() {
     if (menu) menu->addAction(item);
     return item;
   };
-  auto separator = [this](QMenu* menu, const char* name) {
+  auto separator = [](QMenu* menu, const char* name) {
     QAction* item = menu->addSeparator();
     item->setObjectName(name);
     return item;
