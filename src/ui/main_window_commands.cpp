@@ -1,5 +1,5 @@
 #include <QCoreApplication>
-#include <QDir>
+#include <QFileInfo>
 #include <QListWidgetItem>
 #include <QPushButton>
 #include <exception>
