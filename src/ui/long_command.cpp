@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <algorithm>
 
 #include "support/formatting.h"
 #include "ui/main_window.h"
@@ -55,6 +56,12 @@ void TLongCommand::Progress(std::uint8_t percent) {
 bool TLongCommand::CheckPoint(bool letEventsThrough) {
   if (letEventsThrough) QApplication::processEvents(QEventLoop::AllEvents);
   return escape_.TakeEscape();
+}
+
+bool TLongCommand::UpdatePerc(bool fromZipWriter, int percent) {
+  percent = std::clamp(percent, 0, 100);
+  Progress(static_cast<std::uint8_t>(percent / 2 + (fromZipWriter ? 50 : 0)));
+  return fromZipWriter && EscapePressed();
 }
 
 void TLongCommand::Finish(const QString& text) {

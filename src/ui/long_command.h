@@ -48,6 +48,12 @@ class TLongCommand {
   // Escape pressed since the previous test, for progress reports that may cancel on their own.
   bool EscapePressed() { return escape_.TakeEscape(); }
 
+  // A per-entry progress report of the zip writer (the second half of the bar) or of the zip
+  // reader (the first half): ProgressPercent := percent div 2, plus 50 for the writer. True when
+  // the writer's addition is to be cancelled (Escape since the previous test); the reader's
+  // reports never cancel.
+  bool UpdatePerc(bool fromZipWriter, int percent);
+
   // Panel 0 back to text mode, showing `text` ("ABORTED!", the outcome).
   void Finish(const QString& text);
 

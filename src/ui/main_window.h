@@ -65,6 +65,8 @@ class TF_Main : public QMainWindow, public TFrontEnd {
 
   // ---- Commands (the command map) ----
   virtual void OpenWarDIR();
+  // A name picked in the recent-files list: opens it without the dialog when the file exists.
+  virtual void OpenWarDIRfromMRU(QObject* sender, const std::string& fileName);
   virtual void ImportEntry();
   virtual void ExtractEntry();
   // The clipboard commands; `sender` tells the plain paste (SB_PASTE) from the stretched one.

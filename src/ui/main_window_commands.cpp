@@ -6,6 +6,7 @@
 
 #include "archive/entry_data.h"
 #include "archive/open_archive.h"
+#include "support/file_io.h"
 #include "support/folders.h"
 #include "ui/entry_list.h"
 #include "ui/main_window.h"
@@ -58,6 +59,13 @@ std::vector<std::int32_t> TF_Main::SelectedEntries() const {
 
 void TF_Main::OpenWarDIR() {
   tarvex::OpenWarDIR(state_, *this);
+}
+
+void TF_Main::OpenWarDIRfromMRU(QObject*, const std::string& fileName) {
+  if (!FileExists(fileName)) return;
+  // The recent-files list takes in the archive open now (when its file exists) here.
+  OD.fileName = PathFromCore(fileName);
+  tarvex::OpenWarDIR(state_, *this, fileName);
 }
 
 void TF_Main::ExtractEntry() {

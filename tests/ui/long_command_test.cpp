@@ -64,6 +64,18 @@ TEST_F(LongCommandTest, ProgressShowsThePercentageAndTheBar) {
   EXPECT_EQ(Status(), "ABORTED!");
 }
 
+TEST_F(LongCommandTest, ZipReportsFillTheirHalfOfTheBar) {
+  TLongCommand command(*window);
+  EXPECT_FALSE(command.UpdatePerc(true, 37));
+  EXPECT_EQ(SizePanel(), "68%");
+  EXPECT_FALSE(command.UpdatePerc(false, 37));
+  EXPECT_EQ(SizePanel(), "18%");
+  QTest::keyClick(window.get(), Qt::Key_Escape);
+  EXPECT_FALSE(command.UpdatePerc(false, 100)) << "the reader never cancels";
+  EXPECT_TRUE(command.UpdatePerc(true, 100));
+  EXPECT_EQ(state.ProgressPercent, 100);
+}
+
 TEST_F(LongCommandTest, DrawPanelPaintsABarOfWTimesPercentDiv100) {
   const std::pair<int, int> rows[] = {{37, 74}, {0, 0}, {100, 200}};
   for (const auto& [percent, bar] : rows) {

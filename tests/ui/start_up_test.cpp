@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QTimer>
 
+#include "testsupport/archive_files.h"
 #include "ui/entry_list.h"
 #include "ui/status_bar.h"
 #include "window_fixture.h"
@@ -36,6 +37,18 @@ TEST_F(StartUpTest, OpeningAnArchiveNamesItInTheCaption) {
   EXPECT_EQ(window->windowTitle(), "WAR7.DIR - Tarvanix Data EX v0.97");
   EXPECT_EQ(Status(), "2 Entry Found");
   EXPECT_EQ(services->opened.back().filter, "Tarvanix DIR Data File|*.dir");
+}
+
+TEST_F(StartUpTest, ARecentFileOpensWithoutTheDialog) {
+  const std::string first = OpenArchive({{"A.DAT", {}}}, "WAR1.DIR");
+  const std::string second = temp.file("WAR2.DIR");
+  WriteArchive(second, {{"B.DAT", {}}, {"C.DAT", {}}});
+  window->Command([&] { window->OpenWarDIRfromMRU(nullptr, temp.file("GONE.DIR")); });
+  EXPECT_EQ(state.WarFileName, first) << "a name whose file is gone opens nothing";
+  window->Command([&] { window->OpenWarDIRfromMRU(nullptr, second); });
+  EXPECT_EQ(state.WarFileName, second);
+  EXPECT_EQ(window->LV->count(), 2);
+  EXPECT_EQ(services->opened.size(), 1u) << "no dialog";
 }
 
 TEST_F(StartUpTest, ExitAndClosingTheWindowEndTheSameWayWithCodeZero) {
