@@ -80,6 +80,7 @@ void TF_Main::ImportEntry() {
   openDialogCancelled_ = false;
   tarvex::ImportEntry(state_, *this, *target, ImportSource::AskForFile);
   if (openDialogCancelled_) return;
+  LV->viewport()->update();
   ActionEntry();
 }
 
