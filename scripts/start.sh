@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Sets up, builds and starts the program.
+# Sets up, builds and starts the program, with a demo archive ready to open.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir="$root/build"
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" "$build_dir" >/dev/null
-demo="$root/build/WARDEMO.DIR"
+demo="$build_dir/WARDEMO.DIR"
 [ -f "$demo" ] || "$build_dir/apps/tarvex/tarvex" demo "$demo"
-"$build_dir/apps/tarvex/tarvex" list "$demo"
+echo "Demo archive: $demo (open it with File > Open War*.Dir)"
+exec "$build_dir/apps/tarvanix-data-ex/tarvanix-data-ex"

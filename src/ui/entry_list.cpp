@@ -1,0 +1,140 @@
+#include "ui/entry_list.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPainter>
+
+#include "support/formatting.h"
+#include "ui/ui_text.h"
+
+namespace tarvex {
+
+namespace {
+
+// Groups of three digits separated by "." from 1000 on; smaller and negative values stay plain.
+QString Grouped(std::int64_t value) {
+  std::string digits = PlainDecimal(value);
+  if (value < 1000) return QString::fromStdString(digits);
+  for (std::ptrdiff_t at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3) {
+    digits.insert(static_cast<std::size_t>(at), 1, '.');
+  }
+  return QString::fromStdString(digits);
+}
+
+}  // namespace
+
+QString SizeText(std::int32_t size) {
+  std::string text = size == 0 ? "-" : size == -1 ? "--" : PlainDecimal(size);
+  if (text.size() > 3) text.insert(text.size() - 3, 1, '.');
+  return QString::fromStdString(text);
+}
+
+QString SelectionTotalText(std::int64_t total) {
+  // The total is summed in 64 bits: 3000 entries of up to 2 GB each do not fit in 32.
+  if (total <= 1024) return Grouped(total) + QStringLiteral(" bytes");
+  return Grouped(total / 1024) + QStringLiteral(" Kb");
+}
+
+TRowLayout LayoutRow(int rowWidth, int iconWidth, int boldNameWidth, int boldSizeWidth) {
+  TRowLayout layout;
+  layout.nameX = iconWidth + 8;
+  layout.sizeShown = boldSizeWidth + boldNameWidth + 20 < rowWidth;
+  layout.sizeX = rowWidth - boldSizeWidth - 2;
+  return layout;
+}
+
+TEntryListDelegate::TEntryListDelegate(const TVarConst& state, QObject* parent)
+    : QStyledItemDelegate(parent), state_(state) {}
+
+void TEntryListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const {
+  DrawBmpFileType(*painter, option, index);
+}
+
+QSize TEntryListDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                   const QModelIndex& index) const {
+  return {option.rect.width(), SetLVItemHeight(index.row())};
+}
+
+int TEntryListDelegate::SetLVItemHeight(int) const {
+  return EntryRowHeight;
+}
+
+void TEntryListDelegate::DrawBmpFileType(QPainter& painter, const QStyleOptionViewItem& option,
+                                         const QModelIndex& row) const {
+  const int index = row.row();
+  const QRect rect = option.rect;
+  const bool selected = option.state & QStyle::State_Selected;
+  const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                     : option.state & QStyle::State_Active   ? QPalette::Active
+                                                                             : QPalette::Inactive;
+  const QColor background =
+      option.palette.color(group, selected ? QPalette::Highlight : QPalette::Base);
+  const QColor foreground =
+      option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
+
+  painter.save();
+  painter.setClipRect(rect);
+  painter.fillRect(rect, background);
+
+  const TEntryKind kind = static_cast<TEntryKind>(
+      row.isValid() ? row.data(EntryKindRole).toInt() : static_cast<int>(TEntryKind::ekOther));
+  const QPixmap& icon = icons_[static_cast<std::size_t>(kind)];
+
+  const QString name = row.data(Qt::DisplayRole).toString();
+  std::int32_t size = 0;
+  if (index >= 0 && index < state_.EntryCount) {
+    size = state_.WarEntries[static_cast<std::size_t>(index)].Size;
+  }
+  const QString sizeText = SizeText(size);
+
+  QFont bold = option.font;
+  bold.setBold(true);
+  const QFontMetrics boldMetrics(bold);
+  const TRowLayout layout =
+      LayoutRow(rect.width(), icon.isNull() ? 16 : icon.width(),
+                boldMetrics.horizontalAdvance(name), boldMetrics.horizontalAdvance(sizeText));
+
+  if (!icon.isNull())
+    painter.drawPixmap(rect.left() + layout.iconX, rect.top() + layout.iconY, icon);
+  painter.setPen(foreground);
+  if (layout.sizeShown) {
+    painter.setFont(bold);
+    painter.drawText(QRect(rect.left() + layout.sizeX, rect.top() + layout.textY,
+                           boldMetrics.horizontalAdvance(sizeText), rect.height()),
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, sizeText);
+  }
+  painter.setFont(option.font);
+  painter.drawText(
+      QRect(rect.left() + layout.nameX, rect.top() + layout.textY, rect.width() * 4, rect.height()),
+      Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, name);
+  painter.restore();
+
+  if (option.state & QStyle::State_HasFocus) {
+    QStyleOptionFocusRect focus;
+    focus.QStyleOption::operator=(option);
+    focus.rect = rect;
+    focus.backgroundColor = background;
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, widget);
+  }
+}
+
+TEntryListBox::TEntryListBox(QWidget* parent) : QListWidget(parent) {
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setUniformItemSizes(true);
+  setTextElideMode(Qt::ElideNone);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+void TEntryListBox::keyPressEvent(QKeyEvent* event) {
+  const int currentBefore = currentRow();
+  const QItemSelection selectionBefore = selectionModel()->selection();
+  QListWidget::keyPressEvent(event);
+  if (currentRow() != currentBefore || selectionModel()->selection() != selectionBefore) {
+    emit KeyboardSelectionChanged();
+  }
+}
+
+}  // namespace tarvex

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QListWidget>
+#include <QStyledItemDelegate>
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "archive/var_const.h"
+
+namespace tarvex {
+
+inline constexpr int EntryRowHeight = 18;
+
+// The size column's text: plain decimal, "-" for 0 and "--" for -1, with one "." before the
+// last three characters when the text is longer than three.
+QString SizeText(std::int32_t size);
+
+// The selection total of status panel 1: up to 1024 in bytes, beyond that in whole Kb, grouped
+// with "." between thousands.
+QString SelectionTotalText(std::int64_t total);
+
+// Where a row's parts go, in the row's own coordinates.
+struct TRowLayout {
+  int iconX = 2;
+  int iconY = 2;
+  int nameX = 0;
+  int textY = 3;
+  bool sizeShown = false;
+  int sizeX = 0;
+};
+
+// The size is shown only when size width + name width (both in bold) + 20 is less than the row's
+// width; the name starts after the icon and 8 pixels of space.
+TRowLayout LayoutRow(int rowWidth, int iconWidth, int boldNameWidth, int boldSizeWidth);
+
+// Draws the rows of LV: the kind's icon over the row background, the name, and the entry's size
+// in bold at the right edge when it fits.
+class TEntryListDelegate : public QStyledItemDelegate {
+ public:
+  TEntryListDelegate(const TVarConst& state, QObject* parent);
+
+  // Pixmaps of the five icons (with their transparent colour), by TEntryKind.
+  void SetIcons(const std::array<QPixmap, 5>& icons) { icons_ = icons; }
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+  void DrawBmpFileType(QPainter& painter, const QStyleOptionViewItem& option,
+                       const QModelIndex& row) const;
+  int SetLVItemHeight(int index) const;
+
+ private:
+  const TVarConst& state_;
+  std::array<QPixmap, 5> icons_;
+};
+
+// The list box LV. A click runs the viewer, and so does a change of the selection or of the
+// focused row made with the keyboard.
+class TEntryListBox : public QListWidget {
+  Q_OBJECT
+ public:
+  explicit TEntryListBox(QWidget* parent);
+
+ signals:
+  void KeyboardSelectionChanged();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+};
+
+// The role that carries an entry's TEntryKind.
+inline constexpr int EntryKindRole = Qt::UserRole + 1;
+
+}  // namespace tarvex

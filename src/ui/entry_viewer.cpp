@@ -1,0 +1,139 @@
+#include <QLabel>
+#include <QPushButton>
+
+#include "archive/entry_data.h"
+#include "support/file_io.h"
+#include "ui/entry_list.h"
+#include "ui/main_window.h"
+#include "ui/sound_player.h"
+#include "ui/status_bar.h"
+#include "ui/text_codec.h"
+#include "ui/text_editor.h"
+#include "ui/ui_text.h"
+
+namespace tarvex {
+
+namespace {
+
+// WorkFile exists only within the command that wrote it, whatever way the command ends.
+class TWorkFileScope {
+ public:
+  explicit TWorkFileScope(const std::string& path) : path_(path) {}
+  TWorkFileScope(const TWorkFileScope&) = delete;
+  TWorkFileScope& operator=(const TWorkFileScope&) = delete;
+  ~TWorkFileScope() {
+    try {
+      RemoveFileIfPresent(path_);
+    } catch (...) {
+    }
+  }
+  void Remove() { RemoveFileIfPresent(path_); }
+
+ private:
+  const std::string& path_;
+};
+
+}  // namespace
+
+void TF_Main::ClearPicture() {
+  img->clear();
+  img->resize(0, 0);
+}
+
+void TF_Main::ActionEntry() {
+  if (!AnyEntrySelected()) return;
+  SB->SetProgressMode(false);
+  const auto current = CurrentEntry();
+  if (!current) return;
+  const std::int32_t index = *current;
+  const std::string name = state_.WarEntries[static_cast<std::size_t>(index)].NameText();
+  const QString shownName = TextOfEntryName(name);
+
+  ClearPicture();
+  P_M->hide();
+  textEntry_.reset();
+
+  const TEntryKind kind = EntryKindOf(name);
+  switch (kind) {
+    case TEntryKind::ekText:
+      ShowTextEntry(index, name);
+      break;
+    case TEntryKind::ekBitmap:
+    case TEntryKind::ekPcx:
+      ShowPictureEntry(index, name, kind);
+      break;
+    case TEntryKind::ekWave:
+      ReadEntry(state_, index);
+      // The player decodes into a buffer of its own, so EntryBuffer is free again at once.
+      if (TSoundPlayer::HasOutput()) sound_->Play(state_.EntryBuffer);
+      SetStatus(shownName + QStringLiteral(" Sound"));
+      break;
+    case TEntryKind::ekOther:
+      SetStatus(shownName + QStringLiteral(" Unknown File Type"));
+      break;
+  }
+  ShowSelectionTotal();
+}
+
+void TF_Main::ShowTextEntry(std::int32_t index, const std::string& name) {
+  TWorkFileScope workFile(state_.WorkFile);
+  ReadEntryToWorkFile(state_, index);
+  std::vector<std::uint8_t> bytes;
+  ReadPrivateFile(state_.WorkFile, bytes);
+  M->setReadOnly(false);
+  M->setPlainText(EditorTextOfBytes(bytes));
+  B_UpdateTxt->setEnabled(false);
+  B_ReloadTXt->setEnabled(false);
+  UpdateForm();
+  workFile.Remove();
+  P_M->show();
+  P_M->raise();
+  textEntry_ = index;
+  SetStatus(TextOfEntryName(name) + QStringLiteral(" Text Entry"));
+}
+
+void TF_Main::ShowPictureEntry(std::int32_t index, const std::string& name, TEntryKind kind) {
+  TWorkFileScope workFile(state_.WorkFile);
+  ReadEntryToWorkFile(state_, index);
+  ShownRaster.reset();
+  const auto picture = DecodeEntryPicture(kind, state_.WorkFile, ShownRaster);
+  if (!picture) {
+    ClearPicture();
+    SetStatus(TextOfEntryName(name) + (kind == TEntryKind::ekBitmap
+                                           ? QStringLiteral(" Unknown Bitmap")
+                                           : QStringLiteral(" Unknown PCX")));
+  } else {
+    img->setPixmap(QPixmap::fromImage(*picture));
+    img->resize(picture->size());
+    UpdateForm();
+    SetStatus(TextOfEntryName(name) + QStringLiteral(" Image (") +
+              QString::number(picture->width()) + u',' + QString::number(picture->height()) + u')');
+  }
+  workFile.Remove();
+}
+
+void TF_Main::UpdateText(QObject* sender) {
+  B_UpdateTxt->setEnabled(true);
+  B_ReloadTXt->setEnabled(true);
+  if (sender != B_UpdateTxt) return;
+  if (!textEntry_ || *textEntry_ >= state_.EntryCount) {
+    SetStatus(QStringLiteral("Not Updated: the text belongs to an archive that is no longer open"));
+    return;
+  }
+  const std::int32_t target = *textEntry_;
+  const QString shownName =
+      TextOfEntryName(state_.WarEntries[static_cast<std::size_t>(target)].NameText());
+  const auto bytes = BytesOfEditorLines(M->Lines());
+  if (!bytes) {
+    SetStatus(
+        shownName +
+        QStringLiteral(" Not Updated: the text holds characters outside the 8-bit code page"));
+    return;
+  }
+  TWorkFileScope workFile(state_.WorkFile);
+  WritePrivateFile(state_.WorkFile, *bytes);
+  tarvex::ImportEntry(state_, *this, target, ImportSource::WorkFile);
+  ActionEntry();
+}
+
+}  // namespace tarvex

@@ -1,0 +1,209 @@
+#pragma once
+
+#include <QMainWindow>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archive/front_end.h"
+#include "archive/var_const.h"
+#include "ui/picture_decode.h"
+#include "ui/window_services.h"
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QScrollArea;
+class QSplitter;
+class QToolBar;
+class QToolButton;
+
+namespace tarvex {
+
+class TEntryListBox;
+class TEntryListDelegate;
+class TLongCommand;
+class TSoundPlayer;
+class TStatusBar;
+class TTextEditor;
+
+// The main window F_Main: the entry list on the left, the viewer on the right (a picture in a
+// scroll box, or the text editor with its Update button), the toolbar, the two-panel status bar
+// and the menu bar. Every command is one of its handlers; the core reaches the window through
+// TFrontEnd.
+class TF_Main : public QMainWindow, public TFrontEnd {
+  Q_OBJECT
+
+ public:
+  // The window works on `state`, and asks, warns and opens dialogs through `services`.
+  TF_Main(TVarConst& state, std::unique_ptr<TWindowServices> services, QWidget* parent = nullptr);
+  ~TF_Main() override;
+
+  TVarConst& State() { return state_; }
+  TWindowServices& Services() { return *services_; }
+
+  // Runs one command at the command boundary: refused while a long command runs; a failure of a
+  // file or stream operation (any std::exception) ends it and shows the application's error box.
+  void Command(const std::function<void()>& body);
+  void ShowErrorBox(const QString& message);
+
+  // The current entry: the focused row of the list, when it is an entry.
+  std::optional<std::int32_t> CurrentEntry() const;
+  bool AnyEntrySelected() const;
+  std::vector<std::int32_t> SelectedEntries() const;
+
+  // Long commands (see TLongCommand): other commands are held off until it ends.
+  bool LongCommandRunning() const { return longCommand_ != nullptr; }
+  TLongCommand* RunningLongCommand() const { return longCommand_; }
+  void BeginLongCommand(TLongCommand* command);
+  void EndLongCommand(TLongCommand* command);
+
+  // ---- Commands (the command map) ----
+  virtual void OpenWarDIR();
+  // A name picked in the recent-files list: opens it without the dialog when the file exists.
+  virtual void OpenWarDIRfromMRU(QObject* sender, const std::string& fileName);
+  virtual void ImportEntry();
+  virtual void ExtractEntry();
+  // The clipboard commands; `sender` tells the plain paste (SB_PASTE) from the stretched one.
+  virtual void Copy2Clipboard(QObject* sender);
+  virtual void PasteClipboard(QObject* sender);
+  virtual void LoadUpdatePack();
+  virtual void SaveUpdatePack();
+  virtual void ShowInfo();
+  virtual void GoToHomePage();
+  virtual void SendEMail();
+  // Leaving: by Exit and by closing the window, the same path; the process ends with code 0.
+  virtual void ExitProc();
+
+  // ---- Viewer and editor ----
+  virtual void ActionEntry();
+  // Sender M: the text changed; sender B_UpdateTxt: write the text back into its entry.
+  virtual void UpdateText(QObject* sender);
+  void UpdateForm();
+  void ShowSelectionTotal();
+
+  // ---- TFrontEnd ----
+  void SetStatusText(const std::string& text) override;
+  bool AskYesNo(const std::string& text) override;
+  void ShowErrorDialog(const std::string& caption, const std::string& text) override;
+  void ShowAppMessage(const std::string& text) override;
+  std::optional<std::string> ChooseFileToOpen(const std::string& filter,
+                                              const std::string& defaultExtension) override;
+  std::optional<std::string> ChooseFileToSave(const std::string& filter,
+                                              const std::string& defaultExtension,
+                                              const std::string& fileName) override;
+  void SetOpenDialogFolder(const std::string& folder) override;
+  void SetWindowCaption(const std::string& caption) override;
+  void EntryListReset() override;
+
+  void SetStatus(const QString& text);
+
+  // Settings that the About box and the shell commands use.
+  std::string HomePageUrl;
+  std::string AuthorMailAddress;
+
+  // The open and save dialogs, as the commands set them up.
+  TFileDialogSetup OD;
+  TFileDialogSetup SD;
+
+  // ---- Controls ----
+  QMenu* M_File = nullptr;
+  QMenu* M_Edit = nullptr;
+  QAction* M_OpenWarDir = nullptr;
+  QAction* M_N1 = nullptr;  // the recent-files list goes in front of this separator
+  QAction* ImporttoSelectedEntry1 = nullptr;
+  QAction* M_ExtractSelectedFiles = nullptr;
+  QAction* M_N4 = nullptr;
+  QAction* M_LoadQVKUpdatePack = nullptr;
+  QAction* M_SaveQVKUpdatePack = nullptr;
+  QAction* M_N2 = nullptr;
+  QAction* M_Exit = nullptr;
+  QAction* M_Copy = nullptr;
+  QAction* Paste1 = nullptr;
+  QAction* M_Paste = nullptr;
+  QAction* M_About = nullptr;
+  QMenu* M_AboutItems = nullptr;  // never shown
+  QAction* M_Info = nullptr;
+  QAction* M_N3 = nullptr;
+  QAction* M_HomePage = nullptr;
+  QAction* M_EMail = nullptr;
+
+  QToolBar* ToolBar = nullptr;
+  QToolButton* SB_O = nullptr;
+  QToolButton* SpeedButton3 = nullptr;
+  QToolButton* sb_import = nullptr;
+  QToolButton* SB_Export = nullptr;
+  QToolButton* SpeedButton2 = nullptr;
+  QToolButton* SB_COPY = nullptr;
+  QToolButton* SB_PASTE = nullptr;
+  QToolButton* SB_SPASTE = nullptr;
+  QToolButton* SpeedButton1 = nullptr;
+  QToolButton* SB_HP = nullptr;
+
+  TEntryListBox* LV = nullptr;
+  QSplitter* Split = nullptr;
+  QFrame* P1 = nullptr;
+  QLabel* I_bmp = nullptr;
+  QLabel* I_all = nullptr;
+  QLabel* I_wav = nullptr;
+  QLabel* I_TXT = nullptr;
+  QLabel* I_PCX = nullptr;
+  QScrollArea* ScrollImg = nullptr;
+  QLabel* img = nullptr;
+  QWidget* P_M = nullptr;
+  QWidget* TB_M = nullptr;
+  QPushButton* B_UpdateTxt = nullptr;
+  QPushButton* B_ReloadTXt = nullptr;
+  TTextEditor* M = nullptr;
+  TStatusBar* SB = nullptr;
+
+  // The raster of the last decoded picture.
+  std::unique_ptr<TShownRaster> ShownRaster;
+
+  // The entry whose text the editor holds; none after the list was rebuilt.
+  std::optional<std::int32_t> TextEntry() const { return textEntry_; }
+
+  // How the process ends after ExitProc; by default the event loop is left with code 0.
+  std::function<void(int)> EndProcess;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildMenus();
+  void BuildToolBar();
+  void BuildPanels();
+  void InitAll();
+  void ClearPicture();
+  bool IsWindowShortcut(const QKeySequence& keys) const;
+  QList<QAction*> CommandActions() const;
+
+  // Call points of the settings store and the recent-files list (start-up and shut-down).
+  void RestoreSettings();
+  void LoadRecentFiles();
+  void SaveRecentFiles();
+  void SaveSettings();
+
+  void ShowTextEntry(std::int32_t index, const std::string& name);
+  void ShowPictureEntry(std::int32_t index, const std::string& name, TEntryKind kind);
+
+  TVarConst& state_;
+  std::unique_ptr<TWindowServices> services_;
+  TEntryListDelegate* delegate_ = nullptr;
+  QWidget* canvas_ = nullptr;
+  std::unique_ptr<TSoundPlayer> sound_;
+  std::optional<std::int32_t> textEntry_;
+  TLongCommand* longCommand_ = nullptr;
+  std::vector<std::pair<QAction*, bool>> heldOff_;
+  bool openDialogCancelled_ = false;
+  bool exited_ = false;
+};
+
+}  // namespace tarvex

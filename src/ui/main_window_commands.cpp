@@ -1,0 +1,181 @@
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QListWidgetItem>
+#include <QPushButton>
+#include <exception>
+
+#include "archive/entry_data.h"
+#include "archive/open_archive.h"
+#include "support/file_io.h"
+#include "support/folders.h"
+#include "ui/entry_list.h"
+#include "ui/main_window.h"
+#include "ui/status_bar.h"
+#include "ui/text_editor.h"
+#include "ui/ui_text.h"
+#include "ui/window_texts.h"
+
+namespace tarvex {
+
+namespace {
+
+QString Caption(std::string_view text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+void TF_Main::Command(const std::function<void()>& body) {
+  if (longCommand_) return;
+  try {
+    body();
+  } catch (const std::exception& failure) {
+    ShowErrorBox(TextFromCore(failure.what()));
+  }
+}
+
+void TF_Main::ShowErrorBox(const QString& message) {
+  services_->Error(this, QCoreApplication::applicationName(), ErrorBoxText(message));
+}
+
+std::optional<std::int32_t> TF_Main::CurrentEntry() const {
+  const int row = LV->currentRow();
+  if (row < 0 || row >= state_.EntryCount) return std::nullopt;
+  return row;
+}
+
+bool TF_Main::AnyEntrySelected() const {
+  return LV->selectionModel() && LV->selectionModel()->hasSelection();
+}
+
+std::vector<std::int32_t> TF_Main::SelectedEntries() const {
+  std::vector<std::int32_t> selected;
+  const int rows = std::min(LV->count(), static_cast<int>(state_.EntryCount));
+  for (int row = 0; row < rows; ++row) {
+    if (LV->item(row)->isSelected()) selected.push_back(row);
+  }
+  return selected;
+}
+
+void TF_Main::OpenWarDIR() {
+  tarvex::OpenWarDIR(state_, *this);
+}
+
+void TF_Main::OpenWarDIRfromMRU(QObject*, const std::string& fileName) {
+  if (!FileExists(fileName)) return;
+  // The recent-files list takes in the archive open now (when its file exists) here.
+  OD.fileName = PathFromCore(fileName);
+  tarvex::OpenWarDIR(state_, *this, fileName);
+}
+
+void TF_Main::ExtractEntry() {
+  const auto selected = SelectedEntries();
+  if (selected.empty()) return;
+  tarvex::ExtractEntry(state_, *this, selected);
+}
+
+void TF_Main::ImportEntry() {
+  const auto target = CurrentEntry();
+  if (!target) return;
+  openDialogCancelled_ = false;
+  tarvex::ImportEntry(state_, *this, *target, ImportSource::AskForFile);
+  if (openDialogCancelled_) return;
+  LV->viewport()->update();
+  ActionEntry();
+}
+
+// Filled by the clipboard commands.
+void TF_Main::Copy2Clipboard(QObject*) {}
+
+void TF_Main::PasteClipboard(QObject*) {}
+
+// Filled by the update-pack commands; they run inside a TLongCommand.
+void TF_Main::LoadUpdatePack() {}
+
+void TF_Main::SaveUpdatePack() {}
+
+// Filled by the About box: shows F_About modally.
+void TF_Main::ShowInfo() {}
+
+void TF_Main::GoToHomePage() {
+  services_->OpenAddress(QUrl(QString::fromStdString(HomePageUrl)));
+}
+
+void TF_Main::SendEMail() {
+  services_->OpenAddress(QUrl(QString::fromStdString(AuthorMailLink(AuthorMailAddress))));
+}
+
+void TF_Main::ShowSelectionTotal() {
+  std::int64_t total = 0;
+  for (std::int32_t index : SelectedEntries()) {
+    total += state_.WarEntries[static_cast<std::size_t>(index)].Size;
+  }
+  SB->SetPanelText(1, SelectionTotalText(total));
+}
+
+void TF_Main::SetStatus(const QString& text) {
+  SB->SetPanelText(0, text);
+}
+
+void TF_Main::SetStatusText(const std::string& text) {
+  SetStatus(TextFromCore(text));
+}
+
+bool TF_Main::AskYesNo(const std::string& text) {
+  return services_->Question(this, Caption(ProductTitle), TextFromCore(text));
+}
+
+void TF_Main::ShowErrorDialog(const std::string& caption, const std::string& text) {
+  services_->Error(this, TextFromCore(caption), TextFromCore(text));
+}
+
+void TF_Main::ShowAppMessage(const std::string& text) {
+  services_->Message(this, PathFromCore(ProgramFileName()), TextFromCore(text));
+}
+
+std::optional<std::string> TF_Main::ChooseFileToOpen(const std::string& filter,
+                                                     const std::string& defaultExtension) {
+  OD.filter = TextFromCore(filter);
+  OD.defaultExtension = TextFromCore(defaultExtension);
+  auto chosen = services_->OpenFile(this, OD);
+  openDialogCancelled_ = !chosen;
+  if (!chosen) return std::nullopt;
+  return PathToCore(*chosen);
+}
+
+std::optional<std::string> TF_Main::ChooseFileToSave(const std::string& filter,
+                                                     const std::string& defaultExtension,
+                                                     const std::string& fileName) {
+  SD.filter = TextFromCore(filter);
+  SD.defaultExtension = TextFromCore(defaultExtension);
+  SD.fileName = TextFromCore(fileName);
+  auto chosen = services_->SaveFile(this, SD);
+  if (!chosen) return std::nullopt;
+  SD.initialFolder = QFileInfo(*chosen).absolutePath();
+  return PathToCore(*chosen);
+}
+
+void TF_Main::SetOpenDialogFolder(const std::string& folder) {
+  OD.initialFolder = PathFromCore(folder);
+}
+
+void TF_Main::SetWindowCaption(const std::string& caption) {
+  setWindowTitle(TextFromCore(caption));
+}
+
+void TF_Main::EntryListReset() {
+  LV->clear();
+  for (std::int32_t index = 0; index < state_.EntryCount; ++index) {
+    const std::string name = state_.WarEntries[static_cast<std::size_t>(index)].NameText();
+    auto* row = new QListWidgetItem(TextOfEntryName(name));
+    row->setData(EntryKindRole, static_cast<int>(EntryKindOf(name)));
+    LV->addItem(row);
+  }
+  // The editor's text belongs to the archive that was open; it may no longer be written back.
+  textEntry_.reset();
+  M->setReadOnly(true);
+  B_UpdateTxt->setEnabled(false);
+  B_ReloadTXt->setEnabled(false);
+}
+
+}  // namespace tarvex

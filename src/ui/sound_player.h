@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+class QAudioSink;
+class QBuffer;
+
+namespace tarvex {
+
+// Plays wave bytes in the background through the default sound output. The sound is decoded into a
+// buffer of its own, so the bytes it was given may be reused at once.
+class TSoundPlayer : public QObject {
+ public:
+  explicit TSoundPlayer(QObject* parent = nullptr);
+  ~TSoundPlayer() override;
+
+  // True when the system has at least one sound output.
+  static bool HasOutput();
+
+  // Stops the sound that is playing, then starts this one. False when nothing plays: no output,
+  // bytes that are not a sound, or an output that refuses to start.
+  bool Play(std::span<const std::uint8_t> waveBytes);
+  void Stop();
+  bool IsPlaying() const;
+
+ private:
+  std::unique_ptr<QAudioSink> sink_;
+  std::unique_ptr<QBuffer> pcm_;
+};
+
+}  // namespace tarvex

@@ -1,0 +1,84 @@
+#include "ui/status_bar.h"
+
+#include <QPainter>
+#include <QStyleOption>
+#include <algorithm>
+#include <cstdlib>
+
+namespace tarvex {
+
+TStatusBar::TStatusBar(QWidget* parent) : QStatusBar(parent) {
+  setSizeGripEnabled(false);
+  setFixedHeight(StatusBarHeight);
+}
+
+void TStatusBar::SetPanelText(int panel, const QString& text) {
+  texts_[static_cast<std::size_t>(panel)] = text;
+  update();
+}
+
+void TStatusBar::SetPanelWidth(int panel, int width) {
+  widths_[static_cast<std::size_t>(panel)] = std::max(0, width);
+  update();
+}
+
+void TStatusBar::SetProgressMode(bool on) {
+  progressMode_ = on;
+  update();
+}
+
+void TStatusBar::SetProgressPercent(std::uint8_t percent) {
+  percent_ = std::min<std::uint8_t>(percent, 100);
+  update();
+}
+
+QRect TStatusBar::PanelRect(int panel) const {
+  const int left = panel == 0 ? 0 : widths_[0];
+  const int width = widths_[static_cast<std::size_t>(panel)];
+  return QRect(left, 0, width, height()).adjusted(1, 1, -1, -1);
+}
+
+void TStatusBar::DrawPanel(QPainter& painter, int panel, const QRect& rect) const {
+  if (panel != 0) return;
+  const int width = std::abs(rect.width());
+  const int bar = width * percent_ / 100;
+  painter.fillRect(QRect(rect.left(), rect.top(), bar, rect.height()), QColor(0, 0, 255));
+  const QString hint = QString::fromLatin1(ProgressHint);
+  const QFontMetrics metrics(font());
+  const QRect textRect(3, 3, metrics.horizontalAdvance(hint), metrics.height());
+  painter.fillRect(textRect, QColor(0, 0, 255));
+  painter.setPen(QColor(255, 255, 255));
+  painter.setFont(font());
+  painter.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, hint);
+}
+
+void TStatusBar::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), palette().color(QPalette::Window));
+  for (int panel = 0; panel < 2; ++panel) {
+    const QRect inner = PanelRect(panel);
+    const QRect outer = inner.adjusted(-1, -1, 1, 1);
+    if (outer.width() <= 0) continue;
+    painter.setPen(palette().color(QPalette::Light));
+    painter.drawLine(outer.topLeft(), outer.topRight());
+    painter.drawLine(outer.topLeft(), outer.bottomLeft());
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawLine(outer.bottomLeft(), outer.bottomRight());
+    painter.drawLine(outer.topRight(), outer.bottomRight());
+    if (panel == 0 && progressMode_) {
+      painter.save();
+      DrawPanel(painter, panel, inner);
+      painter.restore();
+      continue;
+    }
+    painter.save();
+    painter.setClipRect(inner);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(inner.adjusted(2, 0, -2, 0),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     texts_[static_cast<std::size_t>(panel)]);
+    painter.restore();
+  }
+}
+
+}  // namespace tarvex

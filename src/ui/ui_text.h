@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <string>
+
+namespace tarvex {
+
+// Entry names and entry texts are 8-bit; Latin-1 maps every byte to one character and back.
+QString TextOfEntryName(const std::string& name);
+
+// A text from the core, which joins entry names (8-bit) and paths (UTF-8 here): UTF-8 when the
+// bytes are valid UTF-8, Latin-1 otherwise.
+QString TextFromCore(const std::string& text);
+
+// Paths travel in the file system's own encoding.
+std::string PathToCore(const QString& path);
+QString PathFromCore(const std::string& path);
+
+// The text of the application's error box: the failure's message, followed by "." when its last
+// character has a code above that of ".".
+QString ErrorBoxText(const QString& message);
+
+}  // namespace tarvex

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+
+#include "testsupport/archive_files.h"
+#include "ui/entry_list.h"
+#include "ui/status_bar.h"
+#include "window_fixture.h"
+
+namespace tarvex::testing {
+namespace {
+
+using StartUpTest = TWindowTest;
+
+TEST_F(StartUpTest, AFirstStartShowsAnEmptyWindow) {
+  EXPECT_EQ(window->windowTitle(), "Tarvanix Data EX v0.97");
+  EXPECT_EQ(QCoreApplication::applicationName(), "Tarvanix DATA EX by Ostrel");
+  EXPECT_EQ(window->LV->count(), 0);
+  EXPECT_TRUE(window->img->pixmap().isNull());
+  EXPECT_FALSE(window->P_M->isVisible());
+  EXPECT_TRUE(window->ScrollImg->isVisible());
+  EXPECT_EQ(window->ScrollImg->frameShape(), QFrame::NoFrame);
+  EXPECT_EQ(window->SB->height(), 19);
+  EXPECT_FALSE(window->B_ReloadTXt->isVisible());
+  for (QLabel* icon : {window->I_bmp, window->I_all, window->I_wav, window->I_TXT, window->I_PCX}) {
+    EXPECT_FALSE(icon->isVisible());
+    EXPECT_EQ(icon->pixmap().size(), QSize(16, 16));
+  }
+}
+
+TEST_F(StartUpTest, OpeningAnArchiveNamesItInTheCaption) {
+  OpenArchive({{"A.DAT", {}}, {"B.DAT", {}}}, "WAR7.DIR");
+  EXPECT_EQ(window->windowTitle(), "WAR7.DIR - Tarvanix Data EX v0.97");
+  EXPECT_EQ(Status(), "2 Entry Found");
+  EXPECT_EQ(services->opened.back().filter, "Tarvanix DIR Data File|*.dir");
+}
+
+TEST_F(StartUpTest, ARecentFileOpensWithoutTheDialog) {
+  const std::string first = OpenArchive({{"A.DAT", {}}}, "WAR1.DIR");
+  const std::string second = temp.file("WAR2.DIR");
+  WriteArchive(second, {{"B.DAT", {}}, {"C.DAT", {}}});
+  window->Command([&] { window->OpenWarDIRfromMRU(nullptr, temp.file("GONE.DIR")); });
+  EXPECT_EQ(state.WarFileName, first) << "a name whose file is gone opens nothing";
+  window->Command([&] { window->OpenWarDIRfromMRU(nullptr, second); });
+  EXPECT_EQ(state.WarFileName, second);
+  EXPECT_EQ(window->LV->count(), 2);
+  EXPECT_EQ(services->opened.size(), 1u) << "no dialog";
+}
+
+TEST_F(StartUpTest, ExitAndClosingTheWindowEndTheSameWayWithCodeZero) {
+  window->M_Exit->trigger();
+  EXPECT_EQ(exitCodes, std::vector<int>{0});
+  window->close();
+  EXPECT_EQ(exitCodes, std::vector<int>{0}) << "the shut-down runs once";
+
+  MakeWindow<TF_Main>();
+  exitCodes.clear();
+  EXPECT_TRUE(window->close());
+  EXPECT_EQ(exitCodes, std::vector<int>{0});
+}
+
+TEST_F(StartUpTest, TheMessageLoopEndsWithCodeZero) {
+  window->EndProcess = [](int code) { QCoreApplication::exit(code); };
+  QTimer::singleShot(0, window.get(), [this] { window->M_Exit->trigger(); });
+  EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
+TEST_F(StartUpTest, TheErrorBoxAddsAFullStopAfterALetter) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"Stream read error", "Stream read error."},
+      {"Cannot open file /tmp/x/WAR1.DIR", "Cannot open file /tmp/x/WAR1.DIR."},
+      {"Disk full!", "Disk full!"},
+      {"Ends with a dot.", "Ends with a dot."},
+      {"Ends with a slash/", "Ends with a slash/."}};
+  for (const auto& [message, shown] : rows) {
+    window->ShowErrorBox(message);
+    EXPECT_EQ(services->errors.back(), QString("Tarvanix DATA EX by Ostrel: ") + shown);
+  }
+}
+
+TEST_F(StartUpTest, QuestionsAndMessagesHaveTheirCaptions) {
+  EXPECT_TRUE(window->AskYesNo("Overwrite?"));
+  EXPECT_EQ(services->questions.back(), "Tarvanix Data EX v0.97: Overwrite?");
+  window->ShowAppMessage("You must select at least one files to build an Update Pack.");
+  EXPECT_TRUE(services->messages.back().endsWith(
+      ": You must select at least one files to build an Update Pack."));
+  EXPECT_TRUE(services->messages.back().startsWith("ui_tests"));
+}
+
+}  // namespace
+}  // namespace tarvex::testing

@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+
+#include "testsupport/archive_files.h"
+#include "ui/entry_list.h"
+#include "ui/status_bar.h"
+#include "ui/text_editor.h"
+#include "window_fixture.h"
+
+namespace tarvex::testing {
+namespace {
+
+class ViewerTest : public TWindowTest {
+ protected:
+  void Choose(const std::string& name) { ClickRow(RowOf(name)); }
+  bool PictureShown() const {
+    return !window->img->pixmap().isNull() && window->img->size() != QSize(0, 0);
+  }
+  std::vector<std::uint8_t> EntryBytes(const std::string& archive, int index) {
+    const auto file = ReadFileBytes(archive);
+    const TWarDirEntry record = RecordInFile(archive, index);
+    return {file.begin() + record.Offset, file.begin() + record.Offset + record.Size};
+  }
+};
+
+TEST_F(ViewerTest, EachKindOfEntryHasItsView) {
+  OpenDemoArchive();
+  struct Row {
+    const char* name;
+    const char* status;
+    bool picture;
+    bool text;
+  };
+  const Row rows[] = {
+      {"TITLE.BMP", "TITLE.BMP Image (320,200)", true, false},
+      {"UNITS.STR", "UNITS.STR Text Entry", false, true},
+      {"GLOW.BMP", "GLOW.BMP Image (96,96)", true, false},
+      {"CLICK.WAV", "CLICK.WAV Sound", false, false},
+      {"MAP01.DAT", "MAP01.DAT Unknown File Type", false, false},
+      {"HINTS.TIP", "HINTS.TIP Text Entry", false, true},
+      {"EMPTY.DAT", "EMPTY.DAT Unknown File Type", false, false},
+  };
+  for (const Row& row : rows) {
+    Choose(row.name);
+    EXPECT_EQ(Status(), row.status);
+    EXPECT_EQ(PictureShown(), row.picture) << row.name;
+    EXPECT_EQ(window->P_M->isVisible(), row.text) << row.name;
+    EXPECT_FALSE(WorkFileExists()) << row.name;
+  }
+  EXPECT_EQ(window->img->size(), QSize(0, 0));
+}
+
+TEST_F(ViewerTest, PicturesThatDoNotDecodeLeaveTheImageAreaEmpty) {
+  OpenArchive({{"GOOD.BMP", {}},
+               {"BAD.BMP", BytesOf("BM not a bitmap")},
+               {"BAD.PCX", BytesOf("\x0A garbage")},
+               {"LOWER.bmp", BytesOf("BM")}});
+  const std::pair<const char*, const char*> rows[] = {{"BAD.BMP", "BAD.BMP Unknown Bitmap"},
+                                                      {"BAD.PCX", "BAD.PCX Unknown PCX"},
+                                                      {"LOWER.bmp", "LOWER.bmp Unknown File Type"}};
+  for (const auto& [name, status] : rows) {
+    Choose(name);
+    EXPECT_EQ(Status(), status);
+    EXPECT_FALSE(PictureShown()) << name;
+    EXPECT_EQ(window->ShownRaster, nullptr) << name;
+    EXPECT_FALSE(WorkFileExists()) << name;
+  }
+}
+
+TEST_F(ViewerTest, ATextEntryAfterAPictureHidesAndClearsThePicture) {
+  OpenDemoArchive();
+  Choose("TITLE.BMP");
+  ASSERT_TRUE(PictureShown());
+  ASSERT_NE(window->ShownRaster, nullptr);
+  Choose("UNITS.STR");
+  EXPECT_FALSE(PictureShown());
+  EXPECT_TRUE(window->P_M->isVisible());
+  EXPECT_EQ(window->M->Lines().front(), "[Units]");
+  EXPECT_FALSE(window->B_UpdateTxt->isEnabled());
+  Choose("LEVEL01.MIS");
+  EXPECT_FALSE(window->B_UpdateTxt->isEnabled()) << "another text, unchanged";
+  Choose("TITLE.BMP");
+  EXPECT_TRUE(PictureShown());
+  EXPECT_FALSE(window->P_M->isVisible());
+}
+
+TEST_F(ViewerTest, TypingEnablesUpdateAndUpdateWritesTheTextBack) {
+  const std::string archive = OpenArchive({{"NOTE.STR", BytesOf("abc\r\ndef")}});
+  Choose("NOTE.STR");
+  ASSERT_FALSE(window->B_UpdateTxt->isEnabled());
+  window->M->setFocus();
+  window->M->moveCursor(QTextCursor::Start);
+  QTest::keyClick(window->M, Qt::Key_Delete);
+  EXPECT_TRUE(window->B_UpdateTxt->isEnabled());
+  QTest::mouseClick(window->B_UpdateTxt, Qt::LeftButton);
+  EXPECT_EQ(EntryBytes(archive, 0), BytesOf("bc\r\ndef"));
+  EXPECT_TRUE(services->questions.isEmpty()) << "shorter text: in place, no question";
+  EXPECT_FALSE(window->B_UpdateTxt->isEnabled());
+  EXPECT_EQ(Status(), "NOTE.STR Text Entry");
+  EXPECT_FALSE(WorkFileExists());
+
+  // Longer text: the archive asks before it appends.
+  QTest::keyClicks(window->M, "XY");
+  QTest::mouseClick(window->B_UpdateTxt, Qt::LeftButton);
+  EXPECT_EQ(services->questions, QStringList{"Tarvanix Data EX v0.97: Do you want to continue?"});
+  EXPECT_EQ(EntryBytes(archive, 0), BytesOf("XYbc\r\ndef"));
+}
+
+TEST_F(ViewerTest, EveryByteOfATextComesBackAfterAnEdit) {
+  std::vector<std::uint8_t> bytes;
+  for (int value = 0; value < 256; ++value) bytes.push_back(static_cast<std::uint8_t>(value));
+  const std::vector<std::uint8_t> tail = {'\r', '\n', '\n', '\r', '\r', '\n', 0, 0xA0, 0x85};
+  bytes.insert(bytes.end(), tail.begin(), tail.end());
+  const std::string archive = OpenArchive({{"ALL.STR", bytes}});
+  Choose("ALL.STR");
+  window->M->moveCursor(QTextCursor::End);
+  QTest::keyClick(window->M, 'Z');
+  QTest::mouseClick(window->B_UpdateTxt, Qt::LeftButton);
+  bytes.push_back('Z');
+  const auto written = EntryBytes(archive, 0);
+  EXPECT_EQ(written.size(), bytes.size());
+  const auto difference = std::mismatch(written.begin(), written.end(), bytes.begin(), bytes.end());
+  EXPECT_TRUE(difference.first == written.end())
+      << "first difference at byte " << (difference.first - written.begin());
+}
+
+TEST_F(ViewerTest, ATextWithCharactersOutsideTheCodePageIsNotWritten) {
+  const std::string archive = OpenArchive({{"NOTE.STR", BytesOf("abc")}});
+  Choose("NOTE.STR");
+  window->M->insertPlainText(QString::fromUtf8("\u20AC"));
+  QTest::mouseClick(window->B_UpdateTxt, Qt::LeftButton);
+  EXPECT_EQ(EntryBytes(archive, 0), BytesOf("abc"));
+  EXPECT_TRUE(Status().startsWith("NOTE.STR Not Updated")) << Status().toStdString();
+  EXPECT_TRUE(window->B_UpdateTxt->isEnabled()) << "the edit is kept";
+}
+
+TEST_F(ViewerTest, AfterOpeningAnotherArchiveTheOldTextIsNotWrittenIntoIt) {
+  OpenArchive({{"NOTE.STR", BytesOf("old archive")}}, "WAR1.DIR");
+  Choose("NOTE.STR");
+  const std::string second = OpenArchive({{"OTHER.STR", BytesOf("second")}}, "WAR2.DIR");
+  EXPECT_TRUE(window->P_M->isVisible()) << "an open leaves the viewer as it was";
+  EXPECT_TRUE(window->M->isReadOnly());
+  window->Command([this] { window->UpdateText(window->B_UpdateTxt); });
+  EXPECT_EQ(EntryBytes(second, 0), BytesOf("second"));
+}
+
+TEST_F(ViewerTest, AStreamReadErrorEndsTheViewWithTheErrorBox) {
+  const std::string path = temp.file("CUT.DIR");
+  std::vector<std::uint8_t> file = RawRecord("CUT.STR", 80, 96);
+  const auto end = RawRecord("", 1000, 1000);
+  file.insert(file.end(), end.begin(), end.end());
+  file.resize(120, 'x');  // the entry runs past the end of the file
+  WriteFileBytes(path, file);
+  services->openFiles.push_back(QString::fromStdString(path));
+  window->Command([this] { window->OpenWarDIR(); });
+  ASSERT_EQ(window->LV->count(), 1);
+  window->SetStatus("before");
+  ClickRow(0);
+  EXPECT_EQ(services->errors, QStringList{"Tarvanix DATA EX by Ostrel: Stream read error."});
+  EXPECT_EQ(Status(), "before");
+  EXPECT_FALSE(WorkFileExists());
+}
+
+TEST_F(ViewerTest, ExtractAndImportGoThroughTheWindowsDialogs) {
+  const std::string archive =
+      OpenArchive({{"LOGO.BMP", BytesOf("BM-old")}, {"NOTE.STR", BytesOf("hi")}});
+  ClickRow(0);
+  ClickRow(1, Qt::ControlModifier);
+  services->saveFiles.push_back(QString::fromStdString(temp.file("out.bmp")));
+  window->M_ExtractSelectedFiles->trigger();
+  ASSERT_EQ(services->saved.size(), 1u);
+  EXPECT_EQ(services->saved[0].filter, "All Files|*.*");
+  EXPECT_EQ(services->saved[0].fileName, "LOGO.BMP");
+  EXPECT_EQ(ReadFileBytes(temp.file("out.bmp")), BytesOf("BM-old"));
+  EXPECT_EQ(ReadFileBytes(temp.file("NOTE.STR")), BytesOf("hi"));
+  EXPECT_EQ(Status(), "NOTE.STR Saved to NOTE.STR");
+
+  ClickRow(0);
+  WriteFileBytes(temp.file("new.bmp"), BytesOf("BM"));
+  services->openFiles.push_back(QString::fromStdString(temp.file("new.bmp")));
+  window->ImporttoSelectedEntry1->trigger();
+  EXPECT_EQ(services->opened.back().filter, "Same Type Files|*.BMP");
+  EXPECT_EQ(services->opened.back().initialFolder.toStdString() + "WAR1.DIR", archive);
+  EXPECT_EQ(EntryBytes(archive, 0), BytesOf("BM"));
+  EXPECT_EQ(Status(), "LOGO.BMP Unknown Bitmap") << "the entry is shown again";
+
+  // A cancelled import changes nothing and does not show the entry again.
+  window->SetStatus("kept");
+  window->ImporttoSelectedEntry1->trigger();
+  EXPECT_EQ(Status(), "kept");
+}
+
+TEST_F(ViewerTest, ThePictureIsCentredWhenItFitsAndAtTheCornerOtherwise) {
+  window->resize(500, 400);
+  QApplication::processEvents();
+  const QSize box = window->ScrollImg->maximumViewportSize();
+  struct Row {
+    QSize picture;
+    QPoint place;
+  };
+  const Row rows[] = {
+      {box, {0, 0}},
+      {box - QSize(1, 0), {0, 0}},
+      {QSize(box.width() - 11, box.height() - 20), {5, 10}},
+      {QSize(box.width() + 1, box.height() - 20), {0, 0}},
+      {QSize(10, box.height() + 5), {0, 0}},
+  };
+  for (const Row& row : rows) {
+    window->img->resize(row.picture);
+    window->UpdateForm();
+    EXPECT_EQ(window->img->pos(), row.place) << row.picture.width() << "x" << row.picture.height();
+  }
+}
+
+TEST_F(ViewerTest, ALargePictureScrollsFromItsTopLeftCorner) {
+  OpenDemoArchive();
+  window->resize(400, 300);
+  QApplication::processEvents();
+  Choose("MAP_OVERVIEW.BMP");
+  EXPECT_EQ(Status(), "MAP_OVERVIEW.BMP Image (640,480)");
+  EXPECT_EQ(window->img->pos(), QPoint(0, 0));
+  EXPECT_EQ(window->img->size(), QSize(640, 480));
+}
+
+}  // namespace
+}  // namespace tarvex::testing
+
+namespace tarvex::testing {
+namespace {
+
+TEST(FileDialogFilterTest, PatternsAreOfferedInBothCases) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"Tarvanix DIR Data File|*.dir", "Tarvanix DIR Data File (*.dir *.DIR)"},
+      {"Same Type Files|*.BMP", "Same Type Files (*.BMP *.bmp)"},
+      {"Same Type Files|*", "Same Type Files (*)"},
+      {"All Files|*.*", "All Files (*.*)"}};
+  for (const auto& [filter, shown] : rows) EXPECT_EQ(QtFilterOf(filter), shown) << filter;
+}
+
+}  // namespace
+}  // namespace tarvex::testing

@@ -1,0 +1,112 @@
+#include "window_fixture.h"
+
+#include <QListWidget>
+#include <QTest>
+#include <filesystem>
+
+#include "cli/demo_archive.h"
+#include "testsupport/archive_files.h"
+#include "ui/entry_list.h"
+#include "ui/status_bar.h"
+
+namespace tarvex::testing {
+
+namespace {
+
+std::optional<QString> TakeAnswer(std::deque<std::optional<QString>>& answers) {
+  if (answers.empty()) return std::nullopt;
+  const bool chosen = answers.front().has_value();
+  const QString path = chosen ? *answers.front() : QString();
+  answers.pop_front();
+  if (!chosen) return std::nullopt;
+  return path;
+}
+
+}  // namespace
+
+bool TFakeWindowServices::Question(QWidget*, const QString& caption, const QString& text) {
+  questions.append(caption + QStringLiteral(": ") + text);
+  return answer;
+}
+
+void TFakeWindowServices::Error(QWidget*, const QString& caption, const QString& text) {
+  errors.append(caption + QStringLiteral(": ") + text);
+}
+
+void TFakeWindowServices::Message(QWidget*, const QString& caption, const QString& text) {
+  messages.append(caption + QStringLiteral(": ") + text);
+}
+
+std::optional<QString> TFakeWindowServices::OpenFile(QWidget*, const TFileDialogSetup& setup) {
+  opened.push_back(setup);
+  return TakeAnswer(openFiles);
+}
+
+std::optional<QString> TFakeWindowServices::SaveFile(QWidget*, const TFileDialogSetup& setup) {
+  saved.push_back(setup);
+  return TakeAnswer(saveFiles);
+}
+
+TWindowTest::TWindowTest() : state(temp.path()) {
+  ResetWindow(std::make_unique<TF_Main>(state, TakeServices()));
+}
+
+TWindowTest::~TWindowTest() = default;
+
+std::unique_ptr<TWindowServices> TWindowTest::TakeServices() {
+  auto made = std::make_unique<TFakeWindowServices>();
+  services = made.get();
+  return made;
+}
+
+void TWindowTest::ResetWindow(std::unique_ptr<TF_Main> made) {
+  window = std::move(made);
+  window->EndProcess = [this](int code) { exitCodes.push_back(code); };
+  window->show();
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+}
+
+std::string TWindowTest::OpenArchive(const std::vector<TNewEntry>& entries,
+                                     const std::string& name) {
+  const std::string path = temp.file(name);
+  WriteArchive(path, entries);
+  services->openFiles.push_back(QString::fromStdString(path));
+  window->Command([this] { window->OpenWarDIR(); });
+  return path;
+}
+
+std::string TWindowTest::OpenDemoArchive() {
+  return OpenArchive(cli::DemoEntries(), "WARDEMO.DIR");
+}
+
+void TWindowTest::ClickRow(int row, Qt::KeyboardModifiers modifiers) {
+  QListWidgetItem* item = window->LV->item(row);
+  ASSERT_NE(item, nullptr);
+  window->LV->scrollToItem(item);
+  QTest::mouseClick(window->LV->viewport(), Qt::LeftButton, modifiers,
+                    window->LV->visualItemRect(item).center());
+}
+
+int TWindowTest::RowOf(const std::string& name) const {
+  for (int row = 0; row < window->LV->count(); ++row) {
+    if (window->LV->item(row)->text() == QString::fromStdString(name)) return row;
+  }
+  ADD_FAILURE() << "no row " << name;
+  return -1;
+}
+
+QString TWindowTest::Status() const {
+  return window->SB->PanelText(0);
+}
+
+QString TWindowTest::SizePanel() const {
+  return window->SB->PanelText(1);
+}
+
+bool TWindowTest::WorkFileExists() const {
+  std::error_code error;
+  return std::filesystem::symlink_status(state.WorkFile, error).type() !=
+         std::filesystem::file_type::not_found;
+}
+
+}  // namespace tarvex::testing

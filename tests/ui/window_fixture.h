@@ -1,0 +1,79 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archive/archive_builder.h"
+#include "archive/var_const.h"
+#include "testsupport/temp_dir.h"
+#include "ui/main_window.h"
+#include "ui/window_services.h"
+
+namespace tarvex::testing {
+
+// Records the window's boxes and dialogs and answers them from queues set by the test.
+class TFakeWindowServices : public TWindowServices {
+ public:
+  QStringList questions;  // "caption: text"
+  QStringList errors;     // "caption: text"
+  QStringList messages;   // "caption: text"
+  std::vector<TFileDialogSetup> opened;
+  std::vector<TFileDialogSetup> saved;
+  std::vector<QUrl> addresses;
+
+  bool answer = true;
+  std::deque<std::optional<QString>> openFiles;  // empty: cancel
+  std::deque<std::optional<QString>> saveFiles;  // empty: cancel
+
+  bool Question(QWidget*, const QString& caption, const QString& text) override;
+  void Error(QWidget*, const QString& caption, const QString& text) override;
+  void Message(QWidget*, const QString& caption, const QString& text) override;
+  std::optional<QString> OpenFile(QWidget*, const TFileDialogSetup& setup) override;
+  std::optional<QString> SaveFile(QWidget*, const TFileDialogSetup& setup) override;
+  void OpenAddress(const QUrl& address) override { addresses.push_back(address); }
+};
+
+// The real main window on its own working state in a fresh folder, with fake dialogs.
+class TWindowTest : public ::testing::Test {
+ protected:
+  TWindowTest();
+  ~TWindowTest() override;
+
+  // Replaces the window by one built by `make` (for windows that record their handlers).
+  template <typename Window>
+  void MakeWindow() {
+    ResetWindow(std::make_unique<Window>(state, TakeServices()));
+  }
+
+  // Writes an archive of these entries and opens it through the window's Open command.
+  std::string OpenArchive(const std::vector<TNewEntry>& entries,
+                          const std::string& name = "WAR1.DIR");
+  // The demo archive of the command-line tool: every kind of entry.
+  std::string OpenDemoArchive();
+
+  // A click on a row, with keyboard modifiers, as the user makes it.
+  void ClickRow(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+  int RowOf(const std::string& name) const;
+
+  QString Status() const;
+  QString SizePanel() const;
+  bool WorkFileExists() const;
+
+  TTempDir temp;
+  TVarConst state;
+  TFakeWindowServices* services = nullptr;
+  std::unique_ptr<TF_Main> window;
+  std::vector<int> exitCodes;
+
+ private:
+  std::unique_ptr<TWindowServices> TakeServices();
+  void ResetWindow(std::unique_ptr<TF_Main> made);
+};
+
+}  // namespace tarvex::testing
