@@ -12,7 +12,7 @@ namespace tarvex::cli {
 
 namespace {
 
-const TVerb* const Verbs[] = {&ListVerb, &ExtractVerb, &ImportVerb, &DemoVerb};
+const TVerb* const Verbs[] = {&ListVerb, &ExtractVerb, &ImportVerb, &DecodeVerb, &DemoVerb};
 
 void PrintOverview(std::ostream& out) {
   out << "Usage: tarvex VERB [ARGS...]\n"

@@ -28,7 +28,9 @@ void TConsoleFrontEnd::ShowErrorDialog(const std::string& caption, const std::st
   err_ << caption << ": " << oneLine << '\n';
 }
 
-void TConsoleFrontEnd::ShowAppMessage(const std::string& text) { err_ << text << '\n'; }
+void TConsoleFrontEnd::ShowAppMessage(const std::string& text) {
+  err_ << text << '\n';
+}
 
 std::optional<std::string> TConsoleFrontEnd::ChooseFileToOpen(const std::string&,
                                                               const std::string&) {

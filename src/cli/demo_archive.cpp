@@ -96,8 +96,8 @@ Bytes Bitmap8(int width, int height, bool rle) {
     pixels.insert(pixels.end(), {0, 0});
   }
   if (rle) pixels.insert(pixels.end(), {0, 1});
-  Bytes out = BmpHeaders(width, height, 8, rle ? 1 : 0, static_cast<std::uint32_t>(pixels.size()),
-                         256);
+  Bytes out =
+      BmpHeaders(width, height, 8, rle ? 1 : 0, static_cast<std::uint32_t>(pixels.size()), 256);
   out.insert(out.end(), pixels.begin(), pixels.end());
   return out;
 }
@@ -186,7 +186,9 @@ Bytes Pcx24(int width, int height) {
   return out;
 }
 
-Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes Text(const std::string& text) {
+  return Bytes(text.begin(), text.end());
+}
 
 Bytes Wave(double seconds) {
   const std::uint32_t rate = 22050;
@@ -231,9 +233,8 @@ std::vector<TNewEntry> DemoEntries() {
       {"GLOW.BMP", Bitmap24(96, 96)},
       {"PORTRAIT.PCX", Pcx8(160, 120)},
       {"BANNER.PCX", Pcx24(200, 64)},
-      {"UNITS.STR",
-       Text("[Units]\r\nPeasant=Gathers wood and gold\r\nKnight=Heavy cavalry\r\n"
-            "Archer=Ranged support\r\n")},
+      {"UNITS.STR", Text("[Units]\r\nPeasant=Gathers wood and gold\r\nKnight=Heavy cavalry\r\n"
+                         "Archer=Ranged support\r\n")},
       {"LEVEL01.MIS",
        Text("; Mission one\r\nMAP MAP01.DAT\r\nGOAL DestroyAll\r\nGOLD 2000\r\nWOOD 1500\r\n")},
       {"INTRO.SCR", Text("FADEIN 30\r\nSHOW TITLE.BMP\r\nPLAY CLICK.WAV\r\nWAIT 120\r\n")},

@@ -19,10 +19,11 @@ int RunDemo(VerbArgs args, std::ostream& out, std::ostream& err) {
 
 }  // namespace
 
-const TVerb DemoVerb{"demo",
-                     "demo OUT.DIR\n"
-                     "  Writes a small demo archive with pictures, texts, a sound and data entries,\n"
-                     "  all made by this program, for trying the tools without the game.\n",
-                     RunDemo};
+const TVerb DemoVerb{
+    "demo",
+    "demo OUT.DIR\n"
+    "  Writes a small demo archive with pictures, texts, a sound and data entries,\n"
+    "  all made by this program, for trying the tools without the game.\n",
+    RunDemo};
 
 }  // namespace tarvex::cli

@@ -22,6 +22,7 @@ struct TVerb {
 extern const TVerb ListVerb;
 extern const TVerb ExtractVerb;
 extern const TVerb ImportVerb;
+extern const TVerb DecodeVerb;
 extern const TVerb DemoVerb;
 
 // A usage error: the message and the verb's usage go to `err`; returns exit status 1.

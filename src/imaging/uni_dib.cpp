@@ -1,0 +1,68 @@
+#include "imaging/uni_dib.h"
+
+#include <algorithm>
+#include <new>
+#include <stdexcept>
+
+namespace tarvex {
+
+int TUniDIB::RoundBitCount(std::uint8_t requested) {
+  for (int bits : {1, 4, 8, 16, 24}) {
+    if (requested <= bits) return bits;
+  }
+  return 32;
+}
+
+std::int64_t TUniDIB::RowBytesFor(std::int64_t width, int bitCount) {
+  return (std::max<std::int64_t>(width, 1) * bitCount + 31) / 32 * 4;
+}
+
+bool TUniDIB::Fits(std::int64_t width, std::int64_t height, std::uint8_t requested) {
+  // Widths and heights are at most 32 bits wide, so neither product can overflow.
+  const std::int64_t rowBytes =
+      RowBytesFor(std::min<std::int64_t>(width, MaxPixelBytes), RoundBitCount(requested));
+  return rowBytes <= MaxPixelBytes && std::max<std::int64_t>(height, 1) <= MaxPixelBytes / rowBytes;
+}
+
+TUniDIB::TUniDIB(std::int64_t width, std::int64_t height, std::uint8_t requestedBitCount) {
+  if (!Fits(width, height, requestedBitCount)) throw std::length_error("raster too large");
+  width_ = static_cast<std::int32_t>(std::max<std::int64_t>(width, 1));
+  height_ = static_cast<std::int32_t>(std::max<std::int64_t>(height, 1));
+  bitCount_ = RoundBitCount(requestedBitCount);
+  rowBytes_ = static_cast<std::int32_t>(RowBytesFor(width_, bitCount_));
+  numColors_ = requestedBitCount <= 8 ? 1 << bitCount_ : 0;
+  pixels_.reset(static_cast<std::uint8_t*>(std::calloc(PixelBytes(), 1)));
+  if (!pixels_) throw std::bad_alloc();
+  palette_ = std::make_unique<TRgb[]>(std::max(numColors_, 1));
+  writePos_ = rowStart_ = pixels_.get();
+}
+
+void TUniDIB::SetPalette(const TColorTable& table) {
+  for (int i = 0; i < numColors_; ++i) {
+    palette_[i] = {table[i].red, table[i].green, table[i].blue};
+  }
+}
+
+void TUniDIB::PutNext(std::uint32_t value) {
+  switch (bitCount_) {
+    case 1: {
+      std::uint8_t& byte = rowStart_[currentX_ / 8];
+      const std::uint8_t bit = std::uint8_t(0x80 >> (currentX_ % 8));
+      byte = value != 0 ? byte | bit : byte & ~bit;
+      ++currentX_;
+      break;
+    }
+    case 4: {
+      std::uint8_t& byte = rowStart_[currentX_ / 2];
+      byte = currentX_ % 2 == 0 ? std::uint8_t((byte & 0x0F) | (value << 4))
+                                : std::uint8_t((byte & 0xF0) | (value & 0x0F));
+      ++currentX_;
+      break;
+    }
+    default:
+      for (int i = 0; i < bitCount_ / 8; ++i) *writePos_++ = std::uint8_t(value >> (8 * i));
+      break;
+  }
+}
+
+}  // namespace tarvex
