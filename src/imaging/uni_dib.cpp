@@ -18,9 +18,10 @@ std::int64_t TUniDIB::RowBytesFor(std::int64_t width, int bitCount) {
 }
 
 bool TUniDIB::Fits(std::int64_t width, std::int64_t height, std::uint8_t requested) {
-  // Widths and heights are at most 32 bits wide, so neither product can overflow.
-  const std::int64_t rowBytes =
-      RowBytesFor(std::min<std::int64_t>(width, MaxPixelBytes), RoundBitCount(requested));
+  // A row of one bit per pixel already passes the bound above this width; below it neither
+  // product can overflow.
+  if (width > MaxPixelBytes * 8) return false;
+  const std::int64_t rowBytes = RowBytesFor(width, RoundBitCount(requested));
   return rowBytes <= MaxPixelBytes && std::max<std::int64_t>(height, 1) <= MaxPixelBytes / rowBytes;
 }
 

@@ -28,7 +28,12 @@ class TUniDIB {
   // Rasters whose pixel memory would pass this many bytes are refused: it is the largest a
   // desktop viewer can hold together with the picture it draws from it (a 24-bit raster of
   // 8192 x 8192, an 8-bit one of 16384 x 16384).
+#ifndef TARVEX_FUZZ_BUILD
   static constexpr std::int64_t MaxPixelBytes = std::int64_t{1} << 28;
+#else
+  // Fuzzed headers ask for the largest raster they can; a smaller bound keeps each input quick.
+  static constexpr std::int64_t MaxPixelBytes = std::int64_t{1} << 24;
+#endif
 
   // The bit count a request rounds up to: 1, 4, 8, 16, 24 or 32.
   static int RoundBitCount(std::uint8_t requested);

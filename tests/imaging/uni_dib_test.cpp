@@ -68,6 +68,8 @@ TEST(UniDIB, RefusesRastersAboveTheBound) {
   EXPECT_FALSE(TUniDIB::Fits(16384, 16385, 8));
   EXPECT_FALSE(TUniDIB::Fits(0x7FFFFFFF, 0x7FFFFFFF, 32));
   EXPECT_FALSE(TUniDIB::Fits(0x7FFFFFFF, 1, 32));
+  EXPECT_TRUE(TUniDIB::Fits(TUniDIB::MaxPixelBytes * 8, 1, 1));
+  EXPECT_FALSE(TUniDIB::Fits(TUniDIB::MaxPixelBytes * 2 + 1, 1, 4));
   EXPECT_THROW(TUniDIB(70000, 70000, 24), std::length_error);
 }
 
