@@ -56,6 +56,12 @@ void CopyLongRow(TBufferedFile& file, std::uint8_t* dest, std::int64_t copy, std
 }
 
 void DecodeRows(TBufferedFile& file, TUniDIB& raster, const TBitmapLayout& layout) {
+  if (layout.stride == raster.RowBytes() && !layout.topDown) {
+    // The file's rows lie as the raster's do: one block, read straight into the pixel memory.
+    const std::int64_t bytes = layout.stride * layout.height;
+    if (file.ReadDirect(raster.Pixels(), bytes) < bytes) throw StreamError::ReadFailed();
+    return;
+  }
   const std::int64_t copy = std::min<std::int64_t>(layout.stride, raster.RowBytes());
   const bool whole = layout.stride + 3 <= file.BufferSize;
   for (std::int64_t r = 0; r < layout.height; ++r) {

@@ -61,6 +61,26 @@ void TBufferedFile::Refill() {
   if (ReadIndex > LastIndex) throw StreamError::ReadFailed();
 }
 
+std::int64_t TBufferedFile::ReadDirect(std::uint8_t* dest, std::int64_t count) {
+  const std::int64_t buffered = std::min<std::int64_t>(Unread(), count);
+  if (buffered > 0) {
+    std::memcpy(dest, Buffer.data() + ReadIndex, std::size_t(buffered));
+    ReadIndex += std::int32_t(buffered);
+  }
+  std::int64_t done = buffered;
+  if (done == count) return done;
+  ReadIndex = 0;
+  LastIndex = -1;
+  while (done < count && !AtEndOfFile()) {
+    const ssize_t got = ::pread(fd_, dest + done, std::size_t(count - done), filePosition_);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += got;
+    filePosition_ += got;
+  }
+  return done;
+}
+
 void TBufferedFile::Seek(std::int64_t offset) {
   LastIndex = -1;
   ReadIndex = 0;

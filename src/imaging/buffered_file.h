@@ -56,6 +56,10 @@ class TBufferedFile {
   std::int32_t Unread() const { return ReadIndex > LastIndex ? 0 : LastIndex - ReadIndex + 1; }
   // Refills an exhausted buffer; raises the read error when no byte can come.
   void Refill();
+  // Delivers the next `count` bytes to `dest`: the unread bytes of the buffer first, then, when
+  // more are wanted, straight from the file, leaving the buffer empty. Returns how many were
+  // delivered, fewer only when the file ends or cannot be read.
+  std::int64_t ReadDirect(std::uint8_t* dest, std::int64_t count);
 
   std::vector<std::uint8_t> Buffer;
   std::int32_t BufferSize = MinBufferSize;

@@ -1,6 +1,9 @@
 #include "imaging/uni_dib.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 #include <stdexcept>
 
@@ -25,15 +28,49 @@ bool TUniDIB::Fits(std::int64_t width, std::int64_t height, std::uint8_t request
   return rowBytes <= MaxPixelBytes && std::max<std::int64_t>(height, 1) <= MaxPixelBytes / rowBytes;
 }
 
-TUniDIB::TUniDIB(std::int64_t width, std::int64_t height, std::uint8_t requestedBitCount) {
-  if (!Fits(width, height, requestedBitCount)) throw std::length_error("raster too large");
-  width_ = static_cast<std::int32_t>(std::max<std::int64_t>(width, 1));
-  height_ = static_cast<std::int32_t>(std::max<std::int64_t>(height, 1));
-  bitCount_ = RoundBitCount(requestedBitCount);
-  rowBytes_ = static_cast<std::int32_t>(RowBytesFor(width_, bitCount_));
-  numColors_ = requestedBitCount <= 8 ? 1 << bitCount_ : 0;
-  pixels_.reset(static_cast<std::uint8_t*>(std::calloc(PixelBytes(), 1)));
-  if (!pixels_) throw std::bad_alloc();
+namespace {
+
+// Below this the heap's calloc is as quick and wastes no partial huge page.
+constexpr std::size_t MappedPixelBytes = std::size_t{1} << 21;
+
+std::int64_t CheckedPixelBytes(std::int64_t width, std::int64_t height, std::uint8_t requested) {
+  if (!TUniDIB::Fits(width, height, requested)) throw std::length_error("raster too large");
+  return TUniDIB::RowBytesFor(width, TUniDIB::RoundBitCount(requested)) *
+         std::max<std::int64_t>(height, 1);
+}
+
+}  // namespace
+
+TUniDIB::TPixelMemory::TPixelMemory(std::size_t bytes) {
+  if (bytes >= MappedPixelBytes) {
+    void* block =
+        ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) throw std::bad_alloc();
+    // Fewer page faults on the first write; refused advice changes nothing.
+    ::madvise(block, bytes, MADV_HUGEPAGE);
+    data_ = static_cast<std::uint8_t*>(block);
+    mappedBytes_ = bytes;
+    return;
+  }
+  data_ = static_cast<std::uint8_t*>(std::calloc(bytes, 1));
+  if (data_ == nullptr) throw std::bad_alloc();
+}
+
+TUniDIB::TPixelMemory::~TPixelMemory() {
+  if (mappedBytes_ != 0) {
+    ::munmap(data_, mappedBytes_);
+  } else {
+    std::free(data_);
+  }
+}
+
+TUniDIB::TUniDIB(std::int64_t width, std::int64_t height, std::uint8_t requestedBitCount)
+    : width_(static_cast<std::int32_t>(std::max<std::int64_t>(width, 1))),
+      height_(static_cast<std::int32_t>(std::max<std::int64_t>(height, 1))),
+      bitCount_(RoundBitCount(requestedBitCount)),
+      rowBytes_(static_cast<std::int32_t>(RowBytesFor(width_, bitCount_))),
+      numColors_(requestedBitCount <= 8 ? 1 << bitCount_ : 0),
+      pixels_(std::size_t(CheckedPixelBytes(width, height, requestedBitCount))) {
   palette_ = std::make_unique<TRgb[]>(std::max(numColors_, 1));
   writePos_ = rowStart_ = pixels_.get();
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <span>
 
@@ -48,26 +47,50 @@ class TUniDIB {
   TUniDIB(const TUniDIB&) = delete;
   TUniDIB& operator=(const TUniDIB&) = delete;
 
-  std::int32_t Width() const { return width_; }
-  std::int32_t Height() const { return height_; }
-  int BitCount() const { return bitCount_; }
-  std::int32_t RowBytes() const { return rowBytes_; }
-  int NumColors() const { return numColors_; }
-  bool HasPalette() const { return numColors_ > 0; }
+  std::int32_t Width() const {
+    return width_;
+  }
+  std::int32_t Height() const {
+    return height_;
+  }
+  int BitCount() const {
+    return bitCount_;
+  }
+  std::int32_t RowBytes() const {
+    return rowBytes_;
+  }
+  int NumColors() const {
+    return numColors_;
+  }
+  bool HasPalette() const {
+    return numColors_ > 0;
+  }
 
-  std::span<const TRgb> Palette() const { return {palette_.get(), std::size_t(numColors_)}; }
-  const TRgb& PaletteEntry(int index) const { return palette_[index]; }
+  std::span<const TRgb> Palette() const {
+    return {palette_.get(), std::size_t(numColors_)};
+  }
+  const TRgb& PaletteEntry(int index) const {
+    return palette_[index];
+  }
   // Entries 0 to NumColors - 1 take the table's first colours; ignored without a palette.
   void SetPalette(const TColorTable& table);
 
   // Row y of the pixel memory (0 is the bottom line of the picture).
-  std::uint8_t* Row(std::int32_t y) { return pixels_.get() + std::size_t(y) * rowBytes_; }
+  std::uint8_t* Row(std::int32_t y) {
+    return pixels_.get() + std::size_t(y) * rowBytes_;
+  }
   const std::uint8_t* Row(std::int32_t y) const {
     return pixels_.get() + std::size_t(y) * rowBytes_;
   }
-  std::uint8_t* Pixels() { return pixels_.get(); }
-  const std::uint8_t* Pixels() const { return pixels_.get(); }
-  std::size_t PixelBytes() const { return std::size_t(height_) * rowBytes_; }
+  std::uint8_t* Pixels() {
+    return pixels_.get();
+  }
+  const std::uint8_t* Pixels() const {
+    return pixels_.get();
+  }
+  std::size_t PixelBytes() const {
+    return std::size_t(height_) * rowBytes_;
+  }
 
   // The write position: CurrentX is the pixel column, WritePos the byte at which bulk writes go
   // (for 1 and 4 bits per pixel the start of the row).
@@ -76,15 +99,32 @@ class TUniDIB {
     writePos_ = Row(y) + std::size_t(x) * (bitCount_ / 8);
     rowStart_ = Row(y);
   }
-  std::int32_t CurrentX() const { return currentX_; }
-  std::uint8_t* WritePos() const { return writePos_; }
-  void AdvanceWritePos(std::size_t bytes) { writePos_ += bytes; }
+  std::int32_t CurrentX() const {
+    return currentX_;
+  }
+  std::uint8_t* WritePos() const {
+    return writePos_;
+  }
+  void AdvanceWritePos(std::size_t bytes) {
+    writePos_ += bytes;
+  }
   // Writes one pixel at the write position and moves past it.
   void PutNext(std::uint32_t value);
 
  private:
-  struct TFree {
-    void operator()(std::uint8_t* p) const { std::free(p); }
+  // Zero-filled pixel memory: large blocks straight from the system (in huge pages where it
+  // offers them), small ones from the heap.
+  class TPixelMemory {
+   public:
+    explicit TPixelMemory(std::size_t bytes);
+    TPixelMemory(const TPixelMemory&) = delete;
+    TPixelMemory& operator=(const TPixelMemory&) = delete;
+    ~TPixelMemory();
+    std::uint8_t* get() const { return data_; }
+
+   private:
+    std::uint8_t* data_ = nullptr;
+    std::size_t mappedBytes_ = 0;
   };
 
   std::int32_t width_;
@@ -92,7 +132,7 @@ class TUniDIB {
   int bitCount_;
   std::int32_t rowBytes_;
   int numColors_;
-  std::unique_ptr<std::uint8_t[], TFree> pixels_;
+  TPixelMemory pixels_;
   std::unique_ptr<TRgb[]> palette_;
   std::int32_t currentX_ = 0;
   std::uint8_t* writePos_;
