@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <optional>
 
@@ -88,6 +89,14 @@ void DecodeBytePath(TByteCursor& in, TRun& run, const TLine& line) {
       });
     } else {
       TakeBytes(in, run, line.bytesPerLine, [&](std::uint8_t value, std::int64_t repeat) {
+        if (repeat == 1) {
+          if (room > 0) {
+            *dest = value;
+            dest += step;
+            --room;
+          }
+          return;
+        }
         const std::int64_t n = std::min(repeat, room);
         for (std::int64_t i = 0; i < n; ++i) {
           *dest = value;
@@ -120,6 +129,14 @@ constexpr auto Spread1 = BuildSpread<1>();
 constexpr auto Spread2 = BuildSpread<2>();
 constexpr auto Spread4 = BuildSpread<4>();
 
+inline std::uint32_t LittleEndian(std::uint32_t word) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return word;
+  } else {
+    return __builtin_bswap32(word);
+  }
+}
+
 // A plane whose values, shifted into place, never leave their nibble: each decoded byte ORs a
 // whole word of raster bytes.
 template <unsigned Bpp>
@@ -131,8 +148,13 @@ void DecodeSpreadPlane(TByteCursor& in, TRun& run, const TLine& line, unsigned k
   TakeBytes(in, run, line.bytesPerLine, [&](std::uint8_t value, std::int64_t repeat) {
     const std::uint32_t word = spread[value] << k;
     for (std::int64_t i = 0; i < repeat; ++i) {
-      if (dest + width <= line.rowBytes) {
-        for (std::int64_t j = 0; j < width; ++j) row[dest + j] |= std::uint8_t(word >> (8 * j));
+      if (dest + 4 <= line.rowBytes) {
+        // One little-endian word OR: byte j of `word` goes to row[dest + j]; the bytes past
+        // `width` are 0.
+        std::uint32_t lane;
+        std::memcpy(&lane, row + dest, 4);
+        lane |= LittleEndian(word);
+        std::memcpy(row + dest, &lane, 4);
       } else {
         for (std::int64_t j = 0; j < width && dest + j < line.rowBytes; ++j) {
           row[dest + j] |= std::uint8_t(word >> (8 * j));

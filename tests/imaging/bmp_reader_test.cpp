@@ -408,6 +408,24 @@ TEST(BmpReader, LongRowsAcrossManyRefills) {
   }
 }
 
+TEST(BmpReader, TopDownRowsLongerThanTheBuffer) {
+  // One 24-bit row of 18,000,000 bytes, stored top line first, is copied through the buffer in
+  // pieces.
+  const std::int32_t width = 6000000;
+  TByteWriter w;
+  w.Add(BmHeader({.width = width, .height = -1, .bitCount = 24}));
+  const std::size_t start = w.bytes.size();
+  w.bytes.resize(start + std::size_t(width) * 3);
+  for (std::size_t i = 0; i < std::size_t(width) * 3; ++i)
+    w.bytes[start + i] = std::uint8_t(i % 241);
+  std::unique_ptr<TUniDIB> raster;
+  ASSERT_EQ(Load(w.bytes, raster), 0);
+  for (std::size_t i :
+       {std::size_t{0}, std::size_t{65535}, std::size_t{16777216}, std::size_t(width) * 3 - 1}) {
+    ASSERT_EQ(raster->Row(0)[i], i % 241) << i;
+  }
+}
+
 TEST(BmpReader, MissingFileAnswers2) {
   auto raster = std::make_unique<TUniDIB>(1, 1, 8);
   EXPECT_EQ(LoadBMP("/nonexistent/p.bmp", raster), 2);

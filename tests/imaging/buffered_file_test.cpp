@@ -110,6 +110,21 @@ TEST(BufferedFile, SeekCountsFromTheEndForZeroAndBelow) {
   EXPECT_EQ(file.ReadByte(), 0);
 }
 
+TEST(BufferedFile, ReadDirectTakesTheBufferThenTheFile) {
+  TTempDir dir;
+  TBufferedFile file(CountingFile(dir, 100000));
+  file.FillBuffer(1);
+  file.ReadIndex = 65000;
+  std::vector<std::uint8_t> block(20000);
+  ASSERT_EQ(file.ReadDirect(block.data(), 20000), 20000);
+  EXPECT_EQ(block[0], 65000 % 251);
+  EXPECT_EQ(block[536], 65536 % 251);
+  EXPECT_EQ(block[19999], 84999 % 251);
+  EXPECT_EQ(file.Position(), 85000);
+  EXPECT_EQ(file.ReadByte(), 85000 % 251);
+  EXPECT_EQ(file.ReadDirect(block.data(), 20000), 100000 - 85001);  // the file ends first
+}
+
 TEST(BufferedFile, SetBufferSize) {
   TTempDir dir;
   TBufferedFile file(CountingFile(dir, 300000));
