@@ -103,7 +103,7 @@ void DecodeRle8(TBufferedFile& file, TUniDIB& raster, const TBitmapLayout& layou
   TByteCursor in(file);
   std::int64_t r = 0;
   std::int64_t x = 0;
-  std::uint8_t* row = rows.Row(0);
+  std::uint8_t* row = rows.Done(0) ? nullptr : rows.Row(0);
   while (!rows.Done(r)) {
     const std::uint8_t n = in.Next();
     if (n > 0) {
@@ -169,7 +169,7 @@ void DecodeRle4(TBufferedFile& file, TUniDIB& raster, const TBitmapLayout& layou
   TByteCursor in(file);
   std::int64_t r = 0;
   std::int64_t x = 0;
-  std::uint8_t* row = rows.Row(0);
+  std::uint8_t* row = rows.Done(0) ? nullptr : rows.Row(0);
   while (!rows.Done(r)) {
     const std::uint8_t n = in.Next();
     if (n > 0) {

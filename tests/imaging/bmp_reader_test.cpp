@@ -285,6 +285,7 @@ TEST(BmpReader, Rle8) {
        {{0, 0, 0, 0}, {0, 0, 0, 0}}},
       {"file ends in a run", Bmp8(2, 2, {2, 4, 0, 0, 1}, 1), 3, 2, 2, 8, {{4, 4}}},
       {"file ends in an absolute run", Bmp8(4, 1, {0, 4, 1, 2}, 1), 3, 4, 1, 8, {{1, 2, 0, 0}}},
+      {"height 0: nothing to decode", Bmp8(2, 0, {2, 4, 0, 1}, 1), 0, 2, 1, 8, {{0, 0}}},
       {"RLE8 with 4 bits per pixel",
        TByteWriter().Add(BmHeader({.bitCount = 4, .compression = 1})).Add({0, 1}).bytes, 1},
   };
