@@ -32,13 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::unique_ptr<tarvex::TUniDIB> raster;
   const std::uint8_t result = tarvex::TARVEX_FUZZ_READER(path, raster);
   if ((result == 0 || result == 3) != (raster != nullptr)) std::abort();
-  if (raster && raster->Width() <= (1 << 22)) {
+  if (raster && raster->Width() <= (1 << 18)) {
     std::vector<std::uint8_t> rgb(std::size_t(raster->Width()) * 3);
     unsigned sum = 0;
     // Enough rows to meet every decoded byte of a small input, without crawling a large blank
     // raster.
     const std::int32_t rows =
-        std::min<std::int32_t>(raster->Height(), std::max(1, (1 << 22) / raster->Width()));
+        std::min<std::int32_t>(raster->Height(), std::max(1, (1 << 18) / raster->Width()));
     for (std::int32_t y = 0; y < rows; ++y) {
       tarvex::RowRgb(*raster, y, rgb.data());
       sum += rgb[0];

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <stdexcept>
@@ -30,8 +31,21 @@ bool TUniDIB::Fits(std::int64_t width, std::int64_t height, std::uint8_t request
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TARVEX_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TARVEX_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#ifndef TARVEX_ADDRESS_SANITIZER
 // Below this the heap's calloc is as quick and wastes no partial huge page.
 constexpr std::size_t MappedPixelBytes = std::size_t{1} << 21;
+#else
+// Under AddressSanitizer every raster comes from the heap, where a write past its end is caught.
+constexpr std::size_t MappedPixelBytes = SIZE_MAX;
+#endif
 
 std::int64_t CheckedPixelBytes(std::int64_t width, std::int64_t height, std::uint8_t requested) {
   if (!TUniDIB::Fits(width, height, requested)) throw std::length_error("raster too large");
