@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <memory>
 #include <ostream>
 
@@ -69,6 +70,11 @@ int RunDecode(VerbArgs args, std::ostream& out, std::ostream& err) {
   if (reader == TReader::Unset) {
     return UsageError(DecodeVerb, err,
                       "cannot tell the format of " + input + ": give --bmp or --pcx");
+  }
+
+  std::error_code ignored;
+  if (std::filesystem::equivalent(input, output, ignored)) {
+    return UsageError(DecodeVerb, err, "OUT.png would replace the picture itself");
   }
 
   std::unique_ptr<TUniDIB> raster;

@@ -149,6 +149,8 @@ TEST(DecodeVerb, ChoosesTheReaderAndReportsItsResult) {
   EXPECT_EQ(Tarvex({"decode", dir.file("p.dat"), "-o", dir.file("e.png")}, &err), 1);
   EXPECT_NE(err.find("--bmp or --pcx"), std::string::npos);
   EXPECT_EQ(Tarvex({"decode", dir.file("P.PCX")}), 1);
+  EXPECT_EQ(Tarvex({"decode", dir.file("P.PCX"), "-o", dir.path() + "/./P.PCX"}), 1);
+  EXPECT_EQ(testing::ReadFileBytes(dir.file("P.PCX")), pcx);
   EXPECT_EQ(Tarvex({"decode", dir.file("P.PCX"), "-o", dir.file("no/such/folder.png")}), 4);
 }
 
