@@ -62,6 +62,8 @@ void DecodeRows(TBufferedFile& file, TUniDIB& raster, const TBitmapLayout& layou
     if (file.ReadDirect(raster.Pixels(), bytes) < bytes) throw StreamError::ReadFailed();
     return;
   }
+  // Room for three rows, so that each is copied out of the buffer in one block.
+  file.SetBufferSize(std::int32_t(std::min(3 * layout.stride + 10, MaxWholeRowBuffer)));
   const std::int64_t copy = std::min<std::int64_t>(layout.stride, raster.RowBytes());
   const bool whole = layout.stride + 3 <= file.BufferSize;
   for (std::int64_t r = 0; r < layout.height; ++r) {
@@ -108,8 +110,9 @@ void DecodeRle8(TBufferedFile& file, TUniDIB& raster, const TBitmapLayout& layou
     const std::uint8_t n = in.Next();
     if (n > 0) {
       const std::uint8_t value = in.Next();
-      if (x < rowBytes)
+      if (x < rowBytes) {
         std::memset(row + x, value, std::size_t(std::min<std::int64_t>(n, rowBytes - x)));
+      }
       x += n;
       continue;
     }
@@ -302,7 +305,6 @@ std::uint8_t Decode(TBufferedFile& file, std::unique_ptr<TUniDIB>& raster) {
   } else {
     file.Seek(dataOffset);
   }
-  file.SetBufferSize(std::int32_t(std::min(3 * layout.stride + 10, MaxWholeRowBuffer)));
   switch (layout.compression) {
     case 1:
       DecodeRle8(file, *raster, layout);
