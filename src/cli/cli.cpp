@@ -12,8 +12,8 @@ namespace tarvex::cli {
 
 namespace {
 
-const TVerb* const Verbs[] = {&ListVerb,  &ExtractVerb, &ImportVerb,
-                              &PasteVerb, &PackVerb,    &DemoVerb};
+const TVerb* const Verbs[] = {&ListVerb, &ExtractVerb, &ImportVerb, &PasteVerb,
+                              &PackVerb, &DecodeVerb,  &DemoVerb};
 
 void PrintOverview(std::ostream& out) {
   out << "Usage: tarvex VERB [ARGS...]\n"

@@ -7,6 +7,8 @@
 #include "archive/entry_data.h"
 #include "cli/console_front_end.h"
 #include "cli/verbs.h"
+#include "imaging/bmp_reader.h"
+#include "imaging/raster_qimage.h"
 #include "paste/clipboard_paste.h"
 #include "support/file_io.h"
 
@@ -15,15 +17,16 @@ namespace tarvex::cli {
 namespace {
 
 // The picture the window's viewer shows for the entry: a BMP entry (extension as stored)
-// decoded, or a null picture when the viewer would show none.
+// decoded with the program's own reader, or a null picture when the viewer would show none.
 QImage DecodeShownPicture(TVarConst& state, std::int32_t index) {
   const TWarDirEntry& record = state.WarEntries[static_cast<std::size_t>(index)];
   if (EntryKindOf(record.NameText()) != TEntryKind::ekBitmap) return QImage();
-  ReadEntry(state, index);
-  QImage picture;
-  picture.loadFromData(state.EntryBuffer.data(), static_cast<int>(state.EntryBuffer.size()), "BMP");
-  state.EntryBuffer.clear();
-  return picture;
+  ReadEntryToWorkFile(state, index);
+  std::unique_ptr<TUniDIB> raster;
+  const std::uint8_t result = LoadBMP(state.WorkFile, raster);
+  RemoveFileIfPresent(state.WorkFile);
+  if (result != 0 || !raster) return QImage();
+  return RasterToQImage(*raster);
 }
 
 int RunPaste(VerbArgs args, std::ostream& out, std::ostream& err) {

@@ -24,6 +24,7 @@ extern const TVerb ExtractVerb;
 extern const TVerb ImportVerb;
 extern const TVerb PasteVerb;
 extern const TVerb PackVerb;
+extern const TVerb DecodeVerb;
 extern const TVerb DemoVerb;
 
 // A usage error: the message and the verb's usage go to `err`; returns exit status 1.

@@ -63,7 +63,7 @@ std::vector<std::uint8_t> EncodeBmp8(const TIndexedPicture& picture) {
   Put32(out, 256);
   Put32(out, 0);
 
-  for (const TRgb& color : picture.palette) {
+  for (const TPaletteColor& color : picture.palette) {
     out.push_back(color.b);
     out.push_back(color.g);
     out.push_back(color.r);

@@ -6,12 +6,13 @@
 #include <string>
 
 #include "archive/war_dir_entry.h"
+#include "imaging/uni_dib.h"
 
 namespace tarvex {
 
 // The raster of the last decoded picture (ShownRaster). The viewer owns it, keeps it after drawing
 // and releases it just before the next decode.
-using TShownRaster = QImage;
+using TShownRaster = TUniDIB;
 
 // Decodes the picture in `workFile` for an ekBitmap or ekPcx entry. On success `shownRaster` holds
 // the new raster and the result is the picture to show; on failure `shownRaster` is empty and

@@ -11,7 +11,7 @@
 namespace tarvex {
 namespace {
 
-std::uint32_t Pack(const TRgb& c) {
+std::uint32_t Pack(const TPaletteColor& c) {
   return 0xFF000000u | c.r << 16 | c.g << 8 | c.b;
 }
 
@@ -32,7 +32,7 @@ TEST(ColorQuantizerTest, KeepsEveryColourOfAPictureWithFewEnough) {
     TColorQuantizer quantizer;
     for (int repeat = 0; repeat < 3; ++repeat) quantizer.AddPixels(colors);
     std::set<std::uint32_t> got;
-    for (const TRgb& c : quantizer.Colors()) got.insert(Pack(c));
+    for (const TPaletteColor& c : quantizer.Colors()) got.insert(Pack(c));
     EXPECT_EQ(got, std::set<std::uint32_t>(colors.begin(), colors.end()));
   }
 }
@@ -60,7 +60,7 @@ TEST(ColorQuantizerTest, ReducedPhotographKeepsItsLook) {
 
 TEST(PaletteMapperTest, FindsTheNearestEntryAndTheLowestOfEqualOnes) {
   std::mt19937 random(9);
-  std::vector<TRgb> chosen;
+  std::vector<TPaletteColor> chosen;
   for (int i = 0; i < 236; ++i) {
     chosen.push_back({static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
                       static_cast<std::uint8_t>(random())});
@@ -88,14 +88,14 @@ TEST(PaletteMapperTest, FindsTheNearestEntryAndTheLowestOfEqualOnes) {
 }
 
 TEST(OptimizedPaletteTest, StaticColoursAroundTheChosenOnes) {
-  const TPalette palette = OptimizedPalette(std::vector<TRgb>{{1, 2, 3}});
-  EXPECT_EQ(palette[0], (TRgb{0, 0, 0}));
-  EXPECT_EQ(palette[7], (TRgb{0xC0, 0xC0, 0xC0}));
-  EXPECT_EQ(palette[10], (TRgb{1, 2, 3}));
-  EXPECT_EQ(palette[11], (TRgb{0, 0, 0}));
-  EXPECT_EQ(palette[245], (TRgb{0, 0, 0}));
-  EXPECT_EQ(palette[246], (TRgb{0xFF, 0xFB, 0xF0}));
-  EXPECT_EQ(palette[255], (TRgb{0xFF, 0xFF, 0xFF}));
+  const TPalette palette = OptimizedPalette(std::vector<TPaletteColor>{{1, 2, 3}});
+  EXPECT_EQ(palette[0], (TPaletteColor{0, 0, 0}));
+  EXPECT_EQ(palette[7], (TPaletteColor{0xC0, 0xC0, 0xC0}));
+  EXPECT_EQ(palette[10], (TPaletteColor{1, 2, 3}));
+  EXPECT_EQ(palette[11], (TPaletteColor{0, 0, 0}));
+  EXPECT_EQ(palette[245], (TPaletteColor{0, 0, 0}));
+  EXPECT_EQ(palette[246], (TPaletteColor{0xFF, 0xFB, 0xF0}));
+  EXPECT_EQ(palette[255], (TPaletteColor{0xFF, 0xFF, 0xFF}));
 }
 
 }  // namespace

@@ -1,0 +1,49 @@
+// Decodes fuzzed bytes as a picture file with one reader (TARVEX_FUZZ_READER) and reads every
+// row of the raster it leaves.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "imaging/bmp_reader.h"
+#include "imaging/ost_pcx.h"
+#include "imaging/raster_rows.h"
+#include "support/file_io.h"
+
+namespace {
+
+std::string ScratchFile() {
+  static const std::string path = [] {
+    std::string pattern = "/tmp/tarvex-fuzz-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    return pattern + "/picture";
+  }();
+  return path;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string path = ScratchFile();
+  tarvex::WriteWholeFile(path, {data, size});
+  std::unique_ptr<tarvex::TUniDIB> raster;
+  const std::uint8_t result = tarvex::TARVEX_FUZZ_READER(path, raster);
+  if ((result == 0 || result == 3) != (raster != nullptr)) std::abort();
+  if (raster && raster->Width() <= (1 << 18)) {
+    std::vector<std::uint8_t> rgb(std::size_t(raster->Width()) * 3);
+    unsigned sum = 0;
+    // Enough rows to meet every decoded byte of a small input, without crawling a large blank
+    // raster.
+    const std::int32_t rows =
+        std::min<std::int32_t>(raster->Height(), std::max(1, (1 << 18) / raster->Width()));
+    for (std::int32_t y = 0; y < rows; ++y) {
+      tarvex::RowRgb(*raster, y, rgb.data());
+      sum += rgb[0];
+    }
+    if (sum == 0xFFFFFFFFu) std::abort();  // keeps the reads
+  }
+  return 0;
+}

@@ -1,0 +1,301 @@
+#include "imaging/ost_pcx.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <optional>
+
+#include "imaging/reader_support.h"
+
+// Malformed files: a write never leaves the row it is aimed at. Decoded bytes or pixels that a
+// scan line would put past the end of its raster row (its RowBytes bytes) are dropped, while the
+// line still takes all its bytes per line from the file, so the next line starts where the file
+// says. A header that describes no raster that can be laid out (shorter than 128 bytes, a width
+// or height below 1, no planes, 0 bits per pixel, a raster above TUniDIB::MaxPixelBytes) answers
+// 1. A file that ends before its last scan line raises the byte source's read error: 3, with the
+// lines decoded so far.
+
+namespace tarvex {
+
+namespace {
+
+using reading::TByteCursor;
+using reading::Word;
+
+constexpr std::uint8_t Decoded = 0;
+constexpr std::uint8_t Malformed = 1;
+constexpr std::uint8_t CannotOpen = 2;
+constexpr std::uint8_t ReadError = 3;
+constexpr std::uint8_t Unsupported = 5;
+
+// The run-length state, carried from plane to plane and from line to line.
+struct TRun {
+  std::uint8_t count = 0;
+  std::uint8_t value = 0;
+};
+
+// Decodes `needed` bytes and hands them to sink(value, repeat) in order.
+template <class Sink>
+inline void TakeBytes(TByteCursor& in, TRun& run, std::int64_t needed, Sink&& sink) {
+  while (needed > 0) {
+    if (run.count == 0) {
+      const std::uint8_t b = in.Next();
+      if (b < 0xC0) {
+        sink(b, 1);
+        --needed;
+        continue;
+      }
+      // 0C0h gives a count of 0: nothing, and the next byte is read anew.
+      run.count = b & 0x3F;
+      run.value = in.Next();
+      continue;
+    }
+    const std::int64_t n = std::min<std::int64_t>(run.count, needed);
+    sink(run.value, n);
+    run.count = std::uint8_t(run.count - n);
+    needed -= n;
+  }
+}
+
+struct TLine {
+  std::uint8_t* row;
+  std::int64_t rowBytes;
+  unsigned planes;
+  unsigned bpp;
+  std::int64_t bytesPerLine;
+};
+
+// Each decoded byte whole: plane k to byte planes - 1 - k of each pixel.
+void DecodeBytePath(TByteCursor& in, TRun& run, const TLine& line) {
+  const std::int64_t step = line.planes;
+  for (unsigned k = 0; k < line.planes; ++k) {
+    const std::int64_t offset = line.planes - 1 - k;
+    std::uint8_t* dest = line.row + offset;
+    std::int64_t room = offset < line.rowBytes ? (line.rowBytes - offset + step - 1) / step : 0;
+    if (step == 1) {
+      TakeBytes(in, run, line.bytesPerLine, [&](std::uint8_t value, std::int64_t repeat) {
+        if (repeat == 1) {
+          if (room > 0) {
+            *dest++ = value;
+            --room;
+          }
+          return;
+        }
+        const std::int64_t n = std::min(repeat, room);
+        std::memset(dest, value, std::size_t(std::max<std::int64_t>(n, 0)));
+        dest += std::max<std::int64_t>(n, 0);
+        room -= std::max<std::int64_t>(n, 0);
+      });
+    } else {
+      TakeBytes(in, run, line.bytesPerLine, [&](std::uint8_t value, std::int64_t repeat) {
+        if (repeat == 1) {
+          if (room > 0) {
+            *dest = value;
+            dest += step;
+            --room;
+          }
+          return;
+        }
+        const std::int64_t n = std::min(repeat, room);
+        for (std::int64_t i = 0; i < n; ++i) {
+          *dest = value;
+          dest += step;
+        }
+        room -= std::max<std::int64_t>(n, 0);
+      });
+    }
+  }
+}
+
+// For 1, 2 and 4 bits per plane: a decoded byte as the 4 / bpp raster bytes it yields for plane 0
+// (the values in file order, two per byte, high nibble first), packed into one word.
+template <unsigned Bpp>
+constexpr std::array<std::uint32_t, 256> BuildSpread() {
+  std::array<std::uint32_t, 256> table{};
+  constexpr unsigned mask = (1u << Bpp) - 1;
+  for (unsigned b = 0; b < 256; ++b) {
+    std::uint32_t word = 0;
+    for (unsigned i = 0; i < 8 / Bpp; ++i) {
+      const unsigned value = (b >> (8 - Bpp * (i + 1))) & mask;
+      word |= value << (i % 2 == 0 ? 4 : 0) << (8 * (i / 2));
+    }
+    table[b] = word;
+  }
+  return table;
+}
+
+constexpr auto Spread1 = BuildSpread<1>();
+constexpr auto Spread2 = BuildSpread<2>();
+constexpr auto Spread4 = BuildSpread<4>();
+
+inline std::uint32_t LittleEndian(std::uint32_t word) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return word;
+  } else {
+    return __builtin_bswap32(word);
+  }
+}
+
+// A plane whose values, shifted into place, never leave their nibble: each decoded byte ORs a
+// whole word of raster bytes.
+template <unsigned Bpp>
+void DecodeSpreadPlane(TByteCursor& in, TRun& run, const TLine& line, unsigned k) {
+  constexpr std::int64_t width = 4 / Bpp;  // raster bytes per decoded byte
+  const auto& spread = Bpp == 1 ? Spread1 : Bpp == 2 ? Spread2 : Spread4;
+  std::uint8_t* row = line.row;
+  std::int64_t dest = 0;
+  TakeBytes(in, run, line.bytesPerLine, [&](std::uint8_t value, std::int64_t repeat) {
+    const std::uint32_t word = spread[value] << k;
+    for (std::int64_t i = 0; i < repeat; ++i) {
+      if (dest + 4 <= line.rowBytes) {
+        // One little-endian word OR: byte j of `word` goes to row[dest + j]; the bytes past
+        // `width` are 0.
+        std::uint32_t lane;
+        std::memcpy(&lane, row + dest, 4);
+        lane |= LittleEndian(word);
+        std::memcpy(row + dest, &lane, 4);
+      } else {
+        for (std::int64_t j = 0; j < width && dest + j < line.rowBytes; ++j) {
+          row[dest + j] |= std::uint8_t(word >> (8 * j));
+        }
+      }
+      dest += width;
+    }
+  });
+}
+
+// Planes merged into 4-bit pixels, two per byte: plane k gives bit k of each pixel value. A
+// decoded byte yields its values from the most significant bits down as long as a whole value
+// fits (8 div bpp of them, none above 8 bits per plane); bits of a value shifted past its byte
+// are lost.
+void DecodePlanarPath(TByteCursor& in, TRun& run, const TLine& line) {
+  std::memset(line.row, 0, std::size_t(line.rowBytes));
+  bool high = true;
+  const unsigned mask = line.bpp >= 8 ? 0xFF : (1u << line.bpp) - 1;
+  for (unsigned k = 0; k < line.planes; ++k) {
+    // With 1, 2 or 4 bits the toggle is high again after every byte.
+    if (line.bpp == 1 && k < 4) {
+      DecodeSpreadPlane<1>(in, run, line, k);
+      continue;
+    }
+    if (line.bpp == 2 && k < 3) {
+      DecodeSpreadPlane<2>(in, run, line, k);
+      continue;
+    }
+    if (line.bpp == 4 && k == 0) {
+      DecodeSpreadPlane<4>(in, run, line, k);
+      continue;
+    }
+    std::int64_t dest = 0;
+    TakeBytes(in, run, line.bytesPerLine, [&](std::uint8_t value, std::int64_t repeat) {
+      for (std::int64_t i = 0; i < repeat; ++i) {
+        for (int shift = 8 - int(line.bpp); shift >= 0; shift -= int(line.bpp)) {
+          const unsigned v = (value >> shift) & mask;
+          const unsigned place = k + (high ? 4 : 0);
+          if (dest < line.rowBytes && place < 8) line.row[dest] |= std::uint8_t(v << place);
+          if (!high) ++dest;
+          high = !high;
+        }
+      }
+    });
+  }
+}
+
+std::uint8_t Decode(TBufferedFile& file, std::unique_ptr<TUniDIB>& raster) {
+  file.FillBuffer(128);
+  const std::uint8_t* header = file.Buffer.data();
+  if (file.LastIndex < 0) return Malformed;
+  if (header[0] != 10) return Unsupported;
+  if (file.LastIndex + 1 < 128) return Malformed;
+
+  const unsigned version = header[1];
+  const unsigned bpp = header[3];
+  const std::int64_t width = std::int64_t{Word(header + 8)} - Word(header + 4) + 1;
+  const std::int64_t height = std::int64_t{Word(header + 10)} - Word(header + 6) + 1;
+  const unsigned planes = header[65];
+  const std::int64_t bytesPerLine = Word(header + 66);
+  const unsigned totalBits = bpp * planes;
+  if (width < 1 || height < 1 || planes == 0 || bpp == 0) return Malformed;
+  const std::uint8_t requested = std::uint8_t(totalBits);  // the raster takes it modulo 256
+  if (!TUniDIB::Fits(width, height, requested)) return Malformed;
+  raster = std::make_unique<TUniDIB>(width, height, requested);
+
+  if ((version == 2 || version == 4 || version == 5) && totalBits < 8) {
+    // The header's colour map holds 16 entries; colours past them stay black.
+    TColorTable table{};
+    file.ReadIndex = 16;
+    for (unsigned i = 0; i < std::min(1u << totalBits, 16u); ++i) {
+      table[i].red = file.ReadByte();
+      table[i].green = file.ReadByte();
+      table[i].blue = file.ReadByte();
+    }
+    raster->SetPalette(table);
+  } else if (version == 0 || version == 3) {
+    // The built-in palette of the raster's depth.
+    if (totalBits == 1) {
+      raster->SetPalette(MonoPalette());
+    } else if (totalBits <= 4) {
+      raster->SetPalette(Ega16Palette());
+    } else if (totalBits <= 8) {
+      raster->SetPalette(Default256Palette());
+    }
+  }
+
+  file.ReadIndex = 128;
+  TByteCursor in(file);
+  TRun run;
+  const bool bytePath = planes == 1 || totalBits == 24;
+  for (std::int64_t i = 1; i <= height; ++i) {
+    const TLine line{raster->Row(std::int32_t(height - i)), raster->RowBytes(), planes, bpp,
+                     bytesPerLine};
+    if (bytePath) {
+      DecodeBytePath(in, run, line);
+    } else {
+      DecodePlanarPath(in, run, line);
+    }
+  }
+  in.Sync();
+
+  if (version == 5 && totalBits == 8 && file.FileSize() - file.Position() > 768) {
+    if (file.AtEndOfFile()) {
+      file.ReadIndex = file.LastIndex - 768;
+    } else {
+      file.Seek(-769);
+    }
+    if (file.ReadByte() == 12) {
+      TColorTable table{};
+      for (TRgbQuad& entry : table) {
+        entry.red = file.ReadByte();
+        entry.green = file.ReadByte();
+        entry.blue = file.ReadByte();
+      }
+      raster->SetPalette(table);
+    }
+  }
+  return Decoded;
+}
+
+}  // namespace
+
+std::uint8_t LoadPCX(const std::string& fileName, std::unique_ptr<TUniDIB>& raster) {
+  raster.reset();
+  std::optional<TBufferedFile> file;
+  try {
+    file.emplace(fileName);
+  } catch (...) {
+    return CannotOpen;
+  }
+  try {
+    const std::uint8_t result = Decode(*file, raster);
+    if (result != Decoded) raster.reset();
+    return result;
+  } catch (const StreamError&) {
+    return ReadError;
+  } catch (...) {
+    raster.reset();
+    return Malformed;
+  }
+}
+
+}  // namespace tarvex

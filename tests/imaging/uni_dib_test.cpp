@@ -1,0 +1,146 @@
+#include "imaging/uni_dib.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "imaging/palettes.h"
+
+namespace tarvex {
+namespace {
+
+TEST(UniDIB, BitCountRoundingAndPalette) {
+  struct TCase {
+    unsigned requested;
+    int bitCount;
+    int numColors;
+  };
+  for (const TCase& c : {TCase{0, 1, 2},
+                         {1, 1, 2},
+                         {2, 4, 16},
+                         {3, 4, 16},
+                         {4, 4, 16},
+                         {5, 8, 256},
+                         {8, 8, 256},
+                         {9, 16, 0},
+                         {12, 16, 0},
+                         {16, 16, 0},
+                         {17, 24, 0},
+                         {24, 24, 0},
+                         {25, 32, 0},
+                         {40, 32, 0},
+                         {255, 32, 0}}) {
+    TUniDIB raster(2, 2, std::uint8_t(c.requested));
+    EXPECT_EQ(raster.BitCount(), c.bitCount) << c.requested;
+    EXPECT_EQ(raster.NumColors(), c.numColors) << c.requested;
+  }
+}
+
+TEST(UniDIB, SizesAndRowBytes) {
+  struct TCase {
+    std::int64_t width, height;
+    unsigned bits;
+    std::int32_t w, h, rowBytes;
+  };
+  for (const TCase& c : {TCase{3, 1, 24, 3, 1, 12},
+                         {5, 1, 1, 5, 1, 4},
+                         {9, 1, 4, 9, 1, 8},
+                         {33, 2, 1, 33, 2, 8},
+                         {0, 0, 8, 1, 1, 4},
+                         {-7, 3, 16, 1, 3, 4},
+                         {7, 1, 32, 7, 1, 28}}) {
+    TUniDIB raster(c.width, c.height, std::uint8_t(c.bits));
+    EXPECT_EQ(raster.Width(), c.w);
+    EXPECT_EQ(raster.Height(), c.h);
+    EXPECT_EQ(raster.RowBytes(), c.rowBytes) << c.width << "x" << c.bits;
+    EXPECT_EQ(raster.PixelBytes(), std::size_t(c.h) * c.rowBytes);
+  }
+}
+
+TEST(UniDIB, NewRasterIsZeroWithABlackPalette) {
+  TUniDIB raster(17, 3, 8);
+  for (std::size_t i = 0; i < raster.PixelBytes(); ++i) ASSERT_EQ(raster.Pixels()[i], 0);
+  for (const TRgb& entry : raster.Palette()) EXPECT_EQ(entry, TRgb{});
+}
+
+TEST(UniDIB, RefusesRastersAboveTheBound) {
+  EXPECT_TRUE(TUniDIB::Fits(16384, 16384, 8));
+  EXPECT_FALSE(TUniDIB::Fits(16384, 16385, 8));
+  EXPECT_FALSE(TUniDIB::Fits(0x7FFFFFFF, 0x7FFFFFFF, 32));
+  EXPECT_FALSE(TUniDIB::Fits(0x7FFFFFFF, 1, 32));
+  EXPECT_TRUE(TUniDIB::Fits(TUniDIB::MaxPixelBytes * 8, 1, 1));
+  EXPECT_FALSE(TUniDIB::Fits(TUniDIB::MaxPixelBytes * 2 + 1, 1, 4));
+  EXPECT_THROW(TUniDIB(70000, 70000, 24), std::length_error);
+}
+
+TEST(UniDIB, SetPaletteTakesNumColorsEntries) {
+  TColorTable table{};
+  for (int i = 0; i < 256; ++i) table[i] = {std::uint8_t(i), std::uint8_t(255 - i), 7, 0};
+  TUniDIB four(1, 1, 4);
+  four.SetPalette(table);
+  ASSERT_EQ(four.Palette().size(), 16u);
+  EXPECT_EQ(four.PaletteEntry(15), (TRgb{15, 240, 7}));
+  TUniDIB rgb(1, 1, 24);
+  rgb.SetPalette(table);
+  EXPECT_FALSE(rgb.HasPalette());
+  EXPECT_TRUE(rgb.Palette().empty());
+}
+
+TEST(UniDIB, PutNextPacksPixelsByBitCount) {
+  TUniDIB mono(10, 2, 1);
+  mono.SetPosition(0, 1);
+  for (unsigned v : {1, 0, 1, 1, 0, 0, 0, 1, 1, 1}) mono.PutNext(v);
+  EXPECT_EQ(mono.Row(1)[0], 0b10110001);
+  EXPECT_EQ(mono.Row(1)[1], 0b11000000);
+  mono.SetPosition(0, 1);
+  mono.PutNext(0);  // clears the bit
+  EXPECT_EQ(mono.Row(1)[0], 0b00110001);
+
+  TUniDIB four(3, 1, 4);
+  four.Row(0)[1] = 0x0F;
+  four.SetPosition(1, 0);
+  for (unsigned v : {0xA, 0xB}) four.PutNext(v);
+  EXPECT_EQ(four.Row(0)[0], 0x0A);
+  EXPECT_EQ(four.Row(0)[1], 0xBF);
+
+  TUniDIB byte(4, 1, 8);
+  byte.SetPosition(1, 0);
+  byte.PutNext(9);
+  EXPECT_EQ(byte.Row(0)[1], 9);
+  EXPECT_EQ(byte.WritePos(), byte.Row(0) + 2);
+
+  TUniDIB wide(4, 1, 24);
+  wide.SetPosition(1, 0);
+  wide.PutNext(5);
+  EXPECT_EQ(wide.Row(0)[3], 5);
+  EXPECT_EQ(wide.WritePos(), wide.Row(0) + 6);
+}
+
+TEST(Palettes, BuiltInTables) {
+  EXPECT_EQ(MonoPalette()[1], (TRgbQuad{255, 255, 255, 0}));
+  EXPECT_EQ(MonoPalette()[2], TRgbQuad{});
+  EXPECT_EQ(Ega16Palette()[6], (TRgbQuad{0xAA, 0x55, 0x00, 0}));
+  EXPECT_EQ(Ega16Palette()[9], (TRgbQuad{0x55, 0x55, 0xFF, 0}));
+  EXPECT_EQ(Ega16Palette()[16], TRgbQuad{});
+
+  const TColorTable& d = Default256Palette();
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(d[i], Ega16Palette()[i]);
+  struct TEntry {
+    int index;
+    std::uint32_t rgb;
+  };
+  for (const TEntry& e : {TEntry{16, 0x000000}, {17, 0x141414},  {29, 0xCBCBCB},
+                          {30, 0xE3B3B3},       {31, 0xFFFFFF},  {32, 0x0000FF},
+                          {33, 0x4100FF},       {36, 0xFF00FF},  {40, 0xFF0000},
+                          {44, 0xFFFF00},       {48, 0x00FF00},  {52, 0x00FFFF},
+                          {55, 0x0041FF},       {56, 0x7D7DFF},  {85, 0xDFB6EB},
+                          {96, 0xB6DFB6},       {104, 0x000071}, {176, 0x000041},
+                          {247, 0x2C3041},      {248, 0},        {255, 0}}) {
+    const TRgbQuad want{std::uint8_t(e.rgb >> 16), std::uint8_t(e.rgb >> 8), std::uint8_t(e.rgb),
+                        0};
+    EXPECT_EQ(d[e.index], want) << e.index;
+  }
+}
+
+}  // namespace
+}  // namespace tarvex
