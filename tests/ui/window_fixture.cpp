@@ -1,10 +1,13 @@
 #include "window_fixture.h"
 
+#include <QDialog>
 #include <QListWidget>
 #include <QTest>
+#include <cstdlib>
 #include <filesystem>
 
 #include "cli/demo_archive.h"
+#include "support/settings.h"
 #include "testsupport/archive_files.h"
 #include "ui/entry_list.h"
 #include "ui/status_bar.h"
@@ -47,11 +50,20 @@ std::optional<QString> TFakeWindowServices::SaveFile(QWidget*, const TFileDialog
   return TakeAnswer(saveFiles);
 }
 
+void TFakeWindowServices::ShowModal(QDialog& dialog) {
+  modals.append(dialog.windowTitle());
+  if (whileModal) whileModal(dialog);
+}
+
 TWindowTest::TWindowTest() : state(temp.path()) {
+  ::setenv(SettingsFolderVariable, temp.path().c_str(), 1);
   ResetWindow(std::make_unique<TF_Main>(state, TakeServices()));
 }
 
-TWindowTest::~TWindowTest() = default;
+TWindowTest::~TWindowTest() {
+  window.reset();
+  ::unsetenv(SettingsFolderVariable);
+}
 
 std::unique_ptr<TWindowServices> TWindowTest::TakeServices() {
   auto made = std::make_unique<TFakeWindowServices>();
@@ -61,6 +73,7 @@ std::unique_ptr<TWindowServices> TWindowTest::TakeServices() {
 
 void TWindowTest::ResetWindow(std::unique_ptr<TF_Main> made) {
   window = std::move(made);
+  window->CreateAboutBox();
   window->EndProcess = [this](int code) { exitCodes.push_back(code); };
   window->show();
   EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));

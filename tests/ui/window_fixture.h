@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,7 +26,10 @@ class TFakeWindowServices : public TWindowServices {
   QStringList messages;   // "caption: text"
   std::vector<TFileDialogSetup> opened;
   std::vector<TFileDialogSetup> saved;
-  std::vector<QUrl> addresses;
+  QStringList addresses;
+  QStringList modals;  // the titles of the dialogs shown modally
+  // Runs while a dialog is "shown modally" (the real one would run its own event loop).
+  std::function<void(QDialog&)> whileModal;
 
   bool answer = true;
   std::deque<std::optional<QString>> openFiles;  // empty: cancel
@@ -36,10 +40,12 @@ class TFakeWindowServices : public TWindowServices {
   void Message(QWidget*, const QString& caption, const QString& text) override;
   std::optional<QString> OpenFile(QWidget*, const TFileDialogSetup& setup) override;
   std::optional<QString> SaveFile(QWidget*, const TFileDialogSetup& setup) override;
-  void OpenAddress(const QUrl& address) override { addresses.push_back(address); }
+  void OpenAddress(const QString& address) override { addresses.append(address); }
+  void ShowModal(QDialog& dialog) override;
 };
 
-// The real main window on its own working state in a fresh folder, with fake dialogs.
+// The real main window on its own working state in a fresh folder, with fake dialogs, and a
+// settings store of its own in that folder. The About box is created as the start-up creates it.
 class TWindowTest : public ::testing::Test {
  protected:
   TWindowTest();
