@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QMenu>
 #include <QPainter>
 #include <QTest>
@@ -63,6 +64,14 @@ TEST_F(LongCommandTest, EscapeIsRecordedUntilTheNextCheckPoint) {
   EXPECT_FALSE(CheckPoint(command, true)) << "read and cleared";
   QTest::keyClick(window->LV, Qt::Key_Escape);
   EXPECT_TRUE(command.EscapePressed());
+}
+
+TEST_F(LongCommandTest, AnEscapeThatAnswersAQuestionIsNotAnAbort) {
+  TLongCommand command(*window);
+  QDialog question(window.get());
+  QTimer::singleShot(0, &question, [&] { QTest::keyClick(&question, Qt::Key_Escape); });
+  EXPECT_EQ(question.exec(), QDialog::Rejected);
+  EXPECT_FALSE(command.EscapePressed());
 }
 
 TEST_F(LongCommandTest, ProgressModeShowsTheBarAndKeepsTheTextForLater) {

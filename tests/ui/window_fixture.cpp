@@ -55,6 +55,24 @@ void TFakeWindowServices::ShowModal(QDialog& dialog) {
   if (whileModal) whileModal(dialog);
 }
 
+std::vector<std::uint8_t> EntryBytesOf(const std::string& archive, int index) {
+  const auto file = ReadFileBytes(archive);
+  const TWarDirEntry record = RecordInFile(archive, index);
+  return {file.begin() + record.Offset, file.begin() + record.Offset + record.Size};
+}
+
+TActWhen::TActWhen(std::function<bool()> when, std::function<void()> act)
+    : timer_(std::make_unique<QTimer>()) {
+  timer_->setInterval(0);
+  QObject::connect(timer_.get(), &QTimer::timeout, [this, when, act] {
+    if (acted_ || !when()) return;
+    acted_ = true;
+    timer_->stop();
+    act();
+  });
+  timer_->start();
+}
+
 TWindowTest::TWindowTest() : state(temp.path()) {
   ::setenv(SettingsFolderVariable, temp.path().c_str(), 1);
   ResetWindow(std::make_unique<TF_Main>(state, TakeServices()));

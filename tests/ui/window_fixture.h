@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <QTimer>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -42,6 +43,21 @@ class TFakeWindowServices : public TWindowServices {
   std::optional<QString> SaveFile(QWidget*, const TFileDialogSetup& setup) override;
   void OpenAddress(const QString& address) override { addresses.append(address); }
   void ShowModal(QDialog& dialog) override;
+};
+
+// The bytes of entry `index` as the archive file holds them.
+std::vector<std::uint8_t> EntryBytesOf(const std::string& archive, int index);
+
+// Runs `act` once from the event loop, as soon as `when` holds at a moment the window lets events
+// through (a long command's check point, or the zip components' reports).
+class TActWhen {
+ public:
+  TActWhen(std::function<bool()> when, std::function<void()> act);
+  bool Acted() const { return acted_; }
+
+ private:
+  std::unique_ptr<QTimer> timer_;
+  bool acted_ = false;
 };
 
 // The real main window on its own working state in a fresh folder, with fake dialogs, and a
