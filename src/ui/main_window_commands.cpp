@@ -116,8 +116,8 @@ void TF_Main::PasteClipboard(QObject* sender) {
       PasteTargetOf(record) == TPasteTarget::Bitmap ? ClipboardBitmap() : std::nullopt;
   const TPasteResult result =
       tarvex::PasteClipboard(state_, *this, index, ShownPictureOf(index), bitmap,
-                             sender == SB_PASTE ? TPasteMode::Plain : TPasteMode::Stretched);
-  if (result.pictureChanged) ShowPicture(index, result.displayed);
+                             sender == SB_PASTE ? TPasteMode::Plain : TPasteMode::Stretched,
+                             [this, index](const QImage& pasted) { ShowPicture(index, pasted); });
   if (result.archiveWritten) LV->viewport()->update();
   if (result.appendText) {
     if (textEntry_ != index) {

@@ -67,6 +67,8 @@ TEST_F(ClipboardWindowTest, OnlyTheToolbarsPasteButtonPastesPlainly) {
   const Row rows[] = {
       {"SB_PASTE", false}, {"SB_SPASTE", true}, {"Paste1", true}, {"M_Paste", true}};
   services->answer = false;
+  QImage shownWhileAsking;
+  services->whileAsking = [&] { shownWhileAsking = Shown(); };
   for (const Row& row : rows) {
     Choose("PIC.BMP");
     PutPictureOnClipboard(Filled(10, 5, Red));
@@ -82,6 +84,7 @@ TEST_F(ClipboardWindowTest, OnlyTheToolbarsPasteButtonPastesPlainly) {
     ASSERT_EQ(shown.size(), QSize(64, 32)) << row.sender;
     EXPECT_EQ(shown.pixel(9, 4), Red) << row.sender;
     EXPECT_EQ(shown.pixel(63, 31), row.stretched ? Red : Blue) << row.sender;
+    EXPECT_EQ(shownWhileAsking, shown) << row.sender << ": the question comes with the picture";
     EXPECT_EQ(EntryBytesOf(archive, 0), before) << row.sender << ": No writes nothing";
   }
 

@@ -29,6 +29,7 @@ std::optional<QString> TakeAnswer(std::deque<std::optional<QString>>& answers) {
 
 bool TFakeWindowServices::Question(QWidget*, const QString& caption, const QString& text) {
   questions.append(caption + QStringLiteral(": ") + text);
+  if (whileAsking) whileAsking();
   return answer;
 }
 

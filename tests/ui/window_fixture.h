@@ -33,6 +33,8 @@ class TFakeWindowServices : public TWindowServices {
   std::function<void(QDialog&)> whileModal;
 
   bool answer = true;
+  // Runs while a question is asked, before it is answered.
+  std::function<void()> whileAsking;
   std::deque<std::optional<QString>> openFiles;  // empty: cancel
   std::deque<std::optional<QString>> saveFiles;  // empty: cancel
 
