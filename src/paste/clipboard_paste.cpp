@@ -84,7 +84,7 @@ QImage ComposeWorkPicture(const QImage& displayed, const QImage& bitmap, TPasteM
 
 TPasteResult PasteClipboard(TVarConst& state, TFrontEnd& frontEnd, std::int32_t index,
                             const QImage& displayed, const std::optional<QImage>& clipboardBitmap,
-                            TPasteMode mode) {
+                            TPasteMode mode, const TShowPicture& show) {
   TPasteResult result{displayed};
   if (index < 0 || index >= state.EntryCount) return result;
   const TWarDirEntry& record = state.WarEntries[static_cast<std::size_t>(index)];
@@ -129,6 +129,7 @@ TPasteResult PasteClipboard(TVarConst& state, TFrontEnd& frontEnd, std::int32_t 
   }
   result.displayed = shown;
   result.pictureChanged = true;
+  if (show) show(shown);
 
   if (!frontEnd.AskYesNo(PasteQuestionText)) return result;
 

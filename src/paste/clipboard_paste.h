@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -43,10 +44,12 @@ struct TPasteResult {
 // picture, reduces it to the optimized palette (the new displayed picture), asks
 // PasteQuestionText and on Yes writes it as an 8-bit BMP through WorkFile and EntryBuffer with
 // UpdateWARfromStream. A BMP entry with nothing on display is refused, so that no empty or wrong
-// picture is written. An index outside the table does nothing.
+// picture is written. An index outside the table does nothing. `show`, when given, receives the
+// new displayed picture before the question, so that the user sees what the answer is about.
+using TShowPicture = std::function<void(const QImage&)>;
 TPasteResult PasteClipboard(TVarConst& state, TFrontEnd& frontEnd, std::int32_t index,
                             const QImage& displayed, const std::optional<QImage>& clipboardBitmap,
-                            TPasteMode mode);
+                            TPasteMode mode, const TShowPicture& show = {});
 
 // The work picture: 24-bit colour, the size of `displayed`.
 QImage ComposeWorkPicture(const QImage& displayed, const QImage& bitmap, TPasteMode mode);

@@ -38,6 +38,16 @@ class TWorkFileScope {
 void TF_Main::ClearPicture() {
   img->clear();
   img->resize(0, 0);
+  pictureEntry_.reset();
+  shownPicture_ = QImage();
+}
+
+void TF_Main::ShowPicture(std::int32_t index, const QImage& picture) {
+  img->setPixmap(QPixmap::fromImage(picture));
+  img->resize(picture.size());
+  pictureEntry_ = index;
+  shownPicture_ = picture;
+  UpdateForm();
 }
 
 void TF_Main::ActionEntry() {
@@ -103,9 +113,7 @@ void TF_Main::ShowPictureEntry(std::int32_t index, const std::string& name, TEnt
                                            ? QStringLiteral(" Unknown Bitmap")
                                            : QStringLiteral(" Unknown PCX")));
   } else {
-    img->setPixmap(QPixmap::fromImage(*picture));
-    img->resize(picture->size());
-    UpdateForm();
+    ShowPicture(index, *picture);
     SetStatus(TextOfEntryName(name) + QStringLiteral(" Image (") +
               QString::number(picture->width()) + u',' + QString::number(picture->height()) + u')');
   }

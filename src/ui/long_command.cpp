@@ -2,9 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <algorithm>
 
-#include "support/formatting.h"
 #include "ui/main_window.h"
 #include "ui/status_bar.h"
 
@@ -26,7 +24,8 @@ bool TEscapeWatcher::TakeEscape() {
 
 bool TEscapeWatcher::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress &&
-      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+      QApplication::activeModalWidget() == nullptr) {
     pressed_ = true;
   }
   return QObject::eventFilter(watched, event);
@@ -34,10 +33,6 @@ bool TEscapeWatcher::eventFilter(QObject* watched, QEvent* event) {
 
 TLongCommand::TLongCommand(TF_Main& window) : window_(window) {
   window_.BeginLongCommand(this);
-  window_.State().ProgressPercent = 0;
-  window_.SB->SetProgressPercent(0);
-  window_.SB->SetProgressMode(true);
-  window_.SB->repaint();
 }
 
 TLongCommand::~TLongCommand() {
@@ -45,28 +40,24 @@ TLongCommand::~TLongCommand() {
   window_.EndLongCommand(this);
 }
 
-void TLongCommand::Progress(std::uint8_t percent) {
-  if (percent > 100) percent = 100;
-  window_.State().ProgressPercent = percent;
-  window_.SB->SetProgressPercent(percent);
-  window_.SB->SetPanelText(1, QString::fromStdString(PlainDecimal(percent)) + u'%');
+void TLongCommand::BeginProgress() {
+  window_.SB->SetProgressPercent(window_.State().ProgressPercent);
+  window_.SB->SetProgressMode(true);
   window_.SB->repaint();
 }
 
-bool TLongCommand::CheckPoint(bool letEventsThrough) {
-  if (letEventsThrough) QApplication::processEvents(QEventLoop::AllEvents);
-  return escape_.TakeEscape();
-}
-
-bool TLongCommand::UpdatePerc(bool fromZipWriter, int percent) {
-  percent = std::clamp(percent, 0, 100);
-  Progress(static_cast<std::uint8_t>(percent / 2 + (fromZipWriter ? 50 : 0)));
-  return fromZipWriter && EscapePressed();
-}
-
-void TLongCommand::Finish(const QString& text) {
+void TLongCommand::EndProgress() {
   window_.SB->SetProgressMode(false);
-  window_.SB->SetPanelText(0, text);
+}
+
+void TLongCommand::ShowPercent(std::uint8_t percent) {
+  window_.SB->SetProgressPercent(percent);
+  window_.SB->SetPanelText(1, QString::fromStdString(PercentText(percent)));
+  window_.SB->repaint();
+}
+
+void TLongCommand::LetEventsThrough() {
+  QApplication::processEvents(QEventLoop::AllEvents);
 }
 
 }  // namespace tarvex

@@ -1,15 +1,17 @@
 #pragma once
 
 #include <QObject>
-#include <QString>
 #include <cstdint>
+
+#include "packs/pack_progress.h"
 
 namespace tarvex {
 
 class TF_Main;
 
 // Records Escape presses anywhere in the application while it is installed. A check point reads
-// and clears the record.
+// and clears the record. An Escape that answers a modal box (a question asked during the command)
+// belongs to that box and is not recorded.
 class TEscapeWatcher : public QObject {
  public:
   TEscapeWatcher();
@@ -27,36 +29,26 @@ class TEscapeWatcher : public QObject {
 };
 
 // A long command of the main window (building or applying an update pack). While it lives every
-// other command is held off, status panel 0 shows the progress bar, panel 1 the percentage, and
-// Escape presses are recorded; the window stays live at the check points.
-class TLongCommand {
+// other command, and closing the window, is held off and Escape presses are recorded; between
+// BeginProgress and EndProgress status panel 0 shows the progress bar and panel 1 the percentage.
+// The window stays live where the command lets events through.
+class TLongCommand : public TPackProgress {
  public:
   explicit TLongCommand(TF_Main& window);
   TLongCommand(const TLongCommand&) = delete;
   TLongCommand& operator=(const TLongCommand&) = delete;
   // Panel 0 back to text mode and the other commands allowed again, also when the command ends
   // through an error.
-  ~TLongCommand();
+  ~TLongCommand() override;
 
-  // ProgressPercent := percent; panel 1 := percent + "%"; the status bar is repainted at once.
-  void Progress(std::uint8_t percent);
+  void BeginProgress() override;
+  void EndProgress() override;
+  // Panel 1 := PercentText(percent), the bar at `percent`; the status bar repainted at once.
+  void ShowPercent(std::uint8_t percent) override;
+  void LetEventsThrough() override;
+  bool EscapePressed() override { return escape_.TakeEscape(); }
 
-  // A check point: lets pending window events through first when asked, then answers whether the
-  // command is to abort (Escape pressed since the previous check point).
-  bool CheckPoint(bool letEventsThrough);
-
-  // Escape pressed since the previous test, for progress reports that may cancel on their own.
-  bool EscapePressed() { return escape_.TakeEscape(); }
-
-  // A per-entry progress report of the zip writer (the second half of the bar) or of the zip
-  // reader (the first half): ProgressPercent := percent div 2, plus 50 for the writer. True when
-  // the writer's addition is to be cancelled (Escape since the previous test); the reader's
-  // reports never cancel.
-  bool UpdatePerc(bool fromZipWriter, int percent);
-
-  // Panel 0 back to text mode, showing `text` ("ABORTED!", the outcome).
-  void Finish(const QString& text);
-
+  // Closing the window while the command runs asks it to abort, as Escape does.
   void RequestAbort() { escape_.RecordEscape(); }
 
  private:

@@ -13,8 +13,11 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <exception>
 
 #include "archive/open_archive.h"
+#include "support/settings.h"
 #include "ui/entry_list.h"
 #include "ui/list_icons.h"
 #include "ui/long_command.h"
@@ -23,6 +26,9 @@
 #include "ui/text_editor.h"
 #include "ui/ui_text.h"
 #include "ui/window_texts.h"
+#include "widgets/about_box.h"
+#include "widgets/mru_file_list.h"
+#include "widgets/recent_archives.h"
 
 namespace tarvex {
 
@@ -60,8 +66,6 @@ class TFlushToolBarStyle : public QProxyStyle {
 
 TF_Main::TF_Main(TVarConst& state, std::unique_ptr<TWindowServices> services, QWidget* parent)
     : QMainWindow(parent),
-      HomePageUrl(DefaultHomePageUrl),
-      AuthorMailAddress(DefaultAuthorMailAddress),
       state_(state),
       services_(std::move(services)),
       sound_(std::make_unique<TSoundPlayer>()) {
@@ -71,6 +75,7 @@ TF_Main::TF_Main(TVarConst& state, std::unique_ptr<TWindowServices> services, QW
   resize(476, 346);
   OD.filter = QString::fromLatin1(WarDirFilter);
   BuildMenus();
+  BuildRecentFiles();
   BuildToolBar();
   BuildPanels();
   SB = new TStatusBar(this);
@@ -143,6 +148,23 @@ void TF_Main::BuildMenus() {
   M_HomePage = action(M_AboutItems, "M_HomePage", "&Home Page", {}, [this] { GoToHomePage(); });
   M_EMail = action(M_AboutItems, "M_EMail", "E-&Mail", {}, [this] { SendEMail(); });
   for (QAction* hidden : {M_Info, M_N3, M_HomePage, M_EMail}) hidden->setVisible(false);
+}
+
+void TF_Main::BuildRecentFiles() {
+  MRU = new TMRUFileList(this);
+  MRU->Maximum = 5;
+  MRU->RemoveOnClick = true;
+  MRU->SetUseSubmenu(true);
+  MRU->SetSubmenuName(QStringLiteral("&Reopen"));
+  MRU->SetFileMenu(M_N1);
+  MRU->AutoSaveKey = QStringLiteral("Last War");
+  MRU->OnMRUItemClick = [this](QAction* sender, const QString& fileName) {
+    Command([&] { OpenWarDIRfromMRU(sender, PathToCore(fileName)); });
+  };
+}
+
+void TF_Main::CreateAboutBox() {
+  if (F_About == nullptr) F_About = new TF_About(this);
 }
 
 void TF_Main::BuildToolBar() {
@@ -307,24 +329,47 @@ void TF_Main::InitAll() {
   setWindowTitle(QString::fromLatin1(ProductTitle.data(), ProductTitle.size()));
 }
 
-// The settings store restores the open dialog's folder (OD.initialFolder), the list's width
-// (Split sizes) and the window's rectangle here.
-void TF_Main::RestoreSettings() {}
+// The window's position is that of its frame; its width and height are those of its inside, which
+// is what Qt can set before the window has a frame, so that a stored size comes back unchanged.
+void TF_Main::RestoreSettings() {
+  const TWindowSettings settings = LoadWindowSettings();
+  OD.initialFolder = PathFromCore(settings.OpenFolder);
+  const int listWidth = std::max(0, settings.ListWidth);
+  Split->setSizes({listWidth, std::max(1, width() - listWidth)});
+  move(settings.Dims.Left, settings.Dims.Top);
+  resize(settings.Dims.Width, settings.Dims.Height);
+}
 
-// The recent-files list loads itself here and puts its "&Reopen" submenu in front of M_N1.
-void TF_Main::LoadRecentFiles() {}
+void TF_Main::LoadRecentFiles() {
+  try {
+    LoadRecentArchives(*MRU);
+  } catch (const std::exception& failure) {
+    ShowErrorBox(TextFromCore(failure.what()));
+  }
+}
 
-// The recent-files list adds the open archive (when its file still exists) and saves itself here.
-void TF_Main::SaveRecentFiles() {}
+void TF_Main::SaveRecentFiles() {
+  SaveRecentArchives(*MRU, state_);
+}
 
-// The settings store writes the open dialog's folder, the list's width and the window's rectangle.
-void TF_Main::SaveSettings() {}
+void TF_Main::SaveSettings() {
+  TWindowSettings settings;
+  settings.OpenFolder = PathToCore(OD.initialFolder);
+  settings.ListWidth = LV->width();
+  settings.Dims = {x(), y(), width(), height()};
+  SaveWindowSettings(settings);
+}
 
 void TF_Main::ExitProc() {
   if (exited_) return;
   exited_ = true;
-  SaveRecentFiles();
-  SaveSettings();
+  // A settings store that cannot be written is reported, and the program still ends.
+  try {
+    SaveRecentFiles();
+    SaveSettings();
+  } catch (const std::exception& failure) {
+    ShowErrorBox(TextFromCore(failure.what()));
+  }
   sound_->Stop();
   EndProcess(0);
 }
@@ -400,10 +445,18 @@ bool TF_Main::IsWindowShortcut(const QKeySequence& keys) const {
   return false;
 }
 
+QList<QAction*> TF_Main::HeldOffActions() const {
+  QList<QAction*> held = CommandActions();
+  for (QAction* item : M_File->actions()) {
+    if (dynamic_cast<TMRUMenuItem*>(item) != nullptr) held.append(item);
+  }
+  return held;
+}
+
 void TF_Main::BeginLongCommand(TLongCommand* command) {
   longCommand_ = command;
   heldOff_.clear();
-  for (QAction* item : CommandActions()) {
+  for (QAction* item : HeldOffActions()) {
     heldOff_.emplace_back(item, item->isEnabled());
     item->setEnabled(false);
   }
@@ -420,6 +473,8 @@ void TF_Main::EndLongCommand(TLongCommand* command) {
   ToolBar->setEnabled(true);
   LV->setEnabled(true);
   P_M->setEnabled(true);
+  // The command may have changed the sizes the list shows.
+  LV->viewport()->update();
 }
 
 }  // namespace tarvex

@@ -27,7 +27,9 @@ namespace tarvex {
 
 class TEntryListBox;
 class TEntryListDelegate;
+class TF_About;
 class TLongCommand;
+class TMRUFileList;
 class TSoundPlayer;
 class TStatusBar;
 class TTextEditor;
@@ -62,6 +64,13 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   TLongCommand* RunningLongCommand() const { return longCommand_; }
   void BeginLongCommand(TLongCommand* command);
   void EndLongCommand(TLongCommand* command);
+
+  // The About box F_About, created once at start-up right after the window; ShowInfo shows it.
+  void CreateAboutBox();
+  TF_About* F_About = nullptr;
+
+  // The recent-files list in the File menu, in front of M_N1.
+  TMRUFileList* MRU = nullptr;
 
   // ---- Commands (the command map) ----
   virtual void OpenWarDIR();
@@ -102,10 +111,6 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   void EntryListReset() override;
 
   void SetStatus(const QString& text);
-
-  // Settings that the About box and the shell commands use.
-  std::string HomePageUrl;
-  std::string AuthorMailAddress;
 
   // The open and save dialogs, as the commands set them up.
   TFileDialogSetup OD;
@@ -165,6 +170,10 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   // The raster of the last decoded picture.
   std::unique_ptr<TShownRaster> ShownRaster;
 
+  // The picture on display for entry `index` (as the viewer left it or a paste changed it); null
+  // when the view shows no picture of that entry.
+  QImage ShownPictureOf(std::int32_t index) const;
+
   // The entry whose text the editor holds; none after the list was rebuilt.
   std::optional<std::int32_t> TextEntry() const { return textEntry_; }
 
@@ -184,6 +193,10 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   void ClearPicture();
   bool IsWindowShortcut(const QKeySequence& keys) const;
   QList<QAction*> CommandActions() const;
+  // The command actions and the recent-files items: what a long command holds off.
+  QList<QAction*> HeldOffActions() const;
+  void BuildRecentFiles();
+  void ShowPicture(std::int32_t index, const QImage& picture);
 
   // Call points of the settings store and the recent-files list (start-up and shut-down).
   void RestoreSettings();
@@ -200,6 +213,9 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   QWidget* canvas_ = nullptr;
   std::unique_ptr<TSoundPlayer> sound_;
   std::optional<std::int32_t> textEntry_;
+  // The entry whose picture `img` shows, and that picture.
+  std::optional<std::int32_t> pictureEntry_;
+  QImage shownPicture_;
   TLongCommand* longCommand_ = nullptr;
   std::vector<std::pair<QAction*, bool>> heldOff_;
   bool openDialogCancelled_ = false;

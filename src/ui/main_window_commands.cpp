@@ -2,18 +2,25 @@
 #include <QFileInfo>
 #include <QListWidgetItem>
 #include <QPushButton>
+#include <QToolButton>
 #include <exception>
 
 #include "archive/entry_data.h"
 #include "archive/open_archive.h"
+#include "packs/pack_commands.h"
+#include "paste/clipboard_paste.h"
 #include "support/file_io.h"
 #include "support/folders.h"
+#include "support/settings.h"
 #include "ui/entry_list.h"
+#include "ui/long_command.h"
 #include "ui/main_window.h"
 #include "ui/status_bar.h"
 #include "ui/text_editor.h"
 #include "ui/ui_text.h"
-#include "ui/window_texts.h"
+#include "widgets/about_box.h"
+#include "widgets/clipboard_exchange.h"
+#include "widgets/recent_archives.h"
 
 namespace tarvex {
 
@@ -63,9 +70,9 @@ void TF_Main::OpenWarDIR() {
 
 void TF_Main::OpenWarDIRfromMRU(QObject*, const std::string& fileName) {
   if (!FileExists(fileName)) return;
-  // The recent-files list takes in the archive open now (when its file exists) here.
   OD.fileName = PathFromCore(fileName);
-  tarvex::OpenWarDIR(state_, *this, fileName);
+  // The archive open now enters the list (when its file exists), then the picked one opens.
+  tarvex::OpenWarDIRfromMRU(*MRU, state_, *this, OD.fileName);
 }
 
 void TF_Main::ExtractEntry() {
@@ -84,25 +91,65 @@ void TF_Main::ImportEntry() {
   ActionEntry();
 }
 
-// Filled by the clipboard commands.
-void TF_Main::Copy2Clipboard(QObject*) {}
+QImage TF_Main::ShownPictureOf(std::int32_t index) const {
+  return pictureEntry_ == index ? shownPicture_ : QImage();
+}
 
-void TF_Main::PasteClipboard(QObject*) {}
+void TF_Main::Copy2Clipboard(QObject*) {
+  if (!AnyEntrySelected()) return;
+  const auto current = CurrentEntry();
+  if (!current) return;
+  const TCopyDecision decision = CopyDecisionFor(
+      state_.WarEntries[static_cast<std::size_t>(*current)], ShownPictureOf(*current));
+  if (!decision.picture.isNull()) PutPictureOnClipboard(decision.picture);
+  SetStatusText(decision.statusText);
+}
 
-// Filled by the update-pack commands; they run inside a TLongCommand.
-void TF_Main::LoadUpdatePack() {}
+void TF_Main::PasteClipboard(QObject* sender) {
+  if (!AnyEntrySelected()) return;
+  const auto current = CurrentEntry();
+  if (!current) return;
+  const std::int32_t index = *current;
+  const TWarDirEntry& record = state_.WarEntries[static_cast<std::size_t>(index)];
+  // Only a picture entry needs the bitmap, which the clipboard may have to convert first.
+  const std::optional<QImage> bitmap =
+      PasteTargetOf(record) == TPasteTarget::Bitmap ? ClipboardBitmap() : std::nullopt;
+  const TPasteResult result =
+      tarvex::PasteClipboard(state_, *this, index, ShownPictureOf(index), bitmap,
+                             sender == SB_PASTE ? TPasteMode::Plain : TPasteMode::Stretched,
+                             [this, index](const QImage& pasted) { ShowPicture(index, pasted); });
+  if (result.archiveWritten) LV->viewport()->update();
+  if (result.appendText) {
+    if (textEntry_ != index) {
+      // The editor holds no text of this entry (its name is not that of a text entry).
+      SetStatus(TextOfEntryName(record.NameText()) +
+                QStringLiteral(" Not Pasted: its text is not in the editor"));
+      return;
+    }
+    M->appendPlainText(ClipboardText());
+  }
+}
 
-void TF_Main::SaveUpdatePack() {}
+void TF_Main::LoadUpdatePack() {
+  TLongCommand command(*this);
+  tarvex::LoadUpdatePack(state_, *this, command, PackPassword());
+}
 
-// Filled by the About box: shows F_About modally.
-void TF_Main::ShowInfo() {}
+void TF_Main::SaveUpdatePack() {
+  TLongCommand command(*this);
+  tarvex::SaveUpdatePack(state_, *this, command, SelectedEntries(), PackPassword(), HomePageUrl());
+}
+
+void TF_Main::ShowInfo() {
+  if (F_About != nullptr) services_->ShowModal(*F_About);
+}
 
 void TF_Main::GoToHomePage() {
-  services_->OpenAddress(QUrl(QString::fromStdString(HomePageUrl)));
+  services_->OpenAddress(QString::fromStdString(HomePageUrl()));
 }
 
 void TF_Main::SendEMail() {
-  services_->OpenAddress(QUrl(QString::fromStdString(AuthorMailLink(AuthorMailAddress))));
+  services_->OpenAddress(QString::fromStdString(AuthorMailLink()));
 }
 
 void TF_Main::ShowSelectionTotal() {
@@ -171,8 +218,10 @@ void TF_Main::EntryListReset() {
     row->setData(EntryKindRole, static_cast<int>(EntryKindOf(name)));
     LV->addItem(row);
   }
-  // The editor's text belongs to the archive that was open; it may no longer be written back.
+  // The editor's text and the picture on display belong to the archive that was open: neither may
+  // be written back into this one.
   textEntry_.reset();
+  pictureEntry_.reset();
   M->setReadOnly(true);
   B_UpdateTxt->setEnabled(false);
   B_ReloadTXt->setEnabled(false);

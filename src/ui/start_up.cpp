@@ -18,7 +18,7 @@ int RunTarvanixDataEx(int argc, char** argv) {
   QApplication application(argc, argv);
   SetApplicationTitle();
   TF_Main mainWindow(state, std::make_unique<TQtWindowServices>());
-  // The About box is created here, hidden, once the main window exists.
+  mainWindow.CreateAboutBox();
   mainWindow.show();
   return application.exec();
 }

@@ -3,7 +3,8 @@
 #include <QPainter>
 #include <QStyleOption>
 #include <algorithm>
-#include <cstdlib>
+
+#include "packs/pack_progress.h"
 
 namespace tarvex {
 
@@ -40,10 +41,10 @@ QRect TStatusBar::PanelRect(int panel) const {
 
 void TStatusBar::DrawPanel(QPainter& painter, int panel, const QRect& rect) const {
   if (panel != 0) return;
-  const int width = std::abs(rect.width());
-  const int bar = width * percent_ / 100;
+  // QRect's right() is its last column; the bar's arithmetic takes the edge just past it.
+  const int bar = ProgressBarWidth(rect.left(), rect.left() + rect.width(), percent_);
   painter.fillRect(QRect(rect.left(), rect.top(), bar, rect.height()), QColor(0, 0, 255));
-  const QString hint = QString::fromLatin1(ProgressHint);
+  const QString hint = QString::fromLatin1(ProgressPanelText);
   const QFontMetrics metrics(font());
   const QRect textRect(3, 3, metrics.horizontalAdvance(hint), metrics.height());
   painter.fillRect(textRect, QColor(0, 0, 255));

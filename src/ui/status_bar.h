@@ -7,7 +7,6 @@
 namespace tarvex {
 
 inline constexpr int StatusBarHeight = 19;
-inline constexpr const char* ProgressHint = "Press [ESC] to Abort";
 
 // The status bar SB: two text panels with raised bevels. Panel 0 has a text mode (the outcome of
 // the last command) and a progress mode, in which DrawPanel paints the progress bar.
@@ -29,8 +28,8 @@ class TStatusBar : public QStatusBar {
   // The panel's rectangle inside its bevel, in the status bar's coordinates.
   QRect PanelRect(int panel) const;
 
-  // Paints panel 0 in progress mode: a blue bar of W x ProgressPercent div 100 pixels, and the
-  // hint in white on opaque blue at (3, 3) of the status bar.
+  // Paints panel 0 in progress mode: a blue bar of ProgressBarWidth pixels, and the hint
+  // ProgressPanelText in white on opaque blue at (3, 3) of the status bar.
   void DrawPanel(QPainter& painter, int panel, const QRect& rect) const;
 
  protected:

@@ -1,9 +1,10 @@
 #include "ui/window_services.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+
+#include "widgets/active_label.h"
 
 namespace tarvex {
 
@@ -65,8 +66,12 @@ std::optional<QString> TQtWindowServices::SaveFile(QWidget* parent, const TFileD
   return RunFileDialog(parent, setup, QFileDialog::AcceptSave);
 }
 
-void TQtWindowServices::OpenAddress(const QUrl& address) {
-  QDesktopServices::openUrl(address);
+void TQtWindowServices::OpenAddress(const QString& address) {
+  OpenWebOrMailAddress(address);
+}
+
+void TQtWindowServices::ShowModal(QDialog& dialog) {
+  dialog.exec();
 }
 
 }  // namespace tarvex

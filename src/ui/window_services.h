@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QString>
-#include <QUrl>
 #include <optional>
 
+class QDialog;
 class QWidget;
 
 namespace tarvex {
@@ -36,8 +36,11 @@ class TWindowServices {
   // The chosen path, or nothing when the user cancels.
   virtual std::optional<QString> OpenFile(QWidget* parent, const TFileDialogSetup& setup) = 0;
   virtual std::optional<QString> SaveFile(QWidget* parent, const TFileDialogSetup& setup) = 0;
-  // Asks the desktop shell to open an address with its default program; the result is ignored.
-  virtual void OpenAddress(const QUrl& address) = 0;
+  // Asks the desktop shell to open a web or mail address with its default program; anything
+  // else is not opened. The result is ignored.
+  virtual void OpenAddress(const QString& address) = 0;
+  // Shows the dialog modally until it is closed.
+  virtual void ShowModal(QDialog& dialog) = 0;
 };
 
 class TQtWindowServices : public TWindowServices {
@@ -47,7 +50,8 @@ class TQtWindowServices : public TWindowServices {
   void Message(QWidget* parent, const QString& caption, const QString& text) override;
   std::optional<QString> OpenFile(QWidget* parent, const TFileDialogSetup& setup) override;
   std::optional<QString> SaveFile(QWidget* parent, const TFileDialogSetup& setup) override;
-  void OpenAddress(const QUrl& address) override;
+  void OpenAddress(const QString& address) override;
+  void ShowModal(QDialog& dialog) override;
 };
 
 }  // namespace tarvex

@@ -7,6 +7,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "support/settings.h"
 #include "ui/entry_list.h"
 #include "ui/status_bar.h"
 #include "ui/text_editor.h"
@@ -175,15 +176,20 @@ TEST_F(CommandMapTest, CtrlVInTheEditorRunsThePasteNotTheEditors) {
   EXPECT_EQ(window->M->toPlainText(), "xline");
 }
 
-TEST_F(CommandMapTest, HomePageAndMailGoToTheShell) {
+TEST_F(CommandMapTest, HomePageAndMailComeFromTheSettings) {
   MakeWindow<TF_Main>();
   window->Command([this] { window->GoToHomePage(); });
   window->Command([this] { window->SendEMail(); });
-  ASSERT_EQ(services->addresses.size(), 2u);
-  EXPECT_EQ(services->addresses[0].toString().toStdString(), window->HomePageUrl);
-  EXPECT_EQ(services->addresses[1],
-            QUrl(QString::fromStdString("mailto:" + window->AuthorMailAddress +
-                                        "?Subject=Tarvanix Data EX v0.97")));
+  WriteSettingString(SettingsBaseKey, "HomePageUrl", "https://mods.example.net/");
+  WriteSettingString(SettingsBaseKey, "AuthorMailAddress", "someone@mods.example.net");
+  window->Command([this] { window->GoToHomePage(); });
+  window->Command([this] { window->SendEMail(); });
+  EXPECT_EQ(services->addresses,
+            QStringList(
+                {DefaultHomePageUrl,
+                 QString("mailto:") + DefaultAuthorMailAddress + "?Subject=Tarvanix Data EX v0.97",
+                 "https://mods.example.net/",
+                 "mailto:someone@mods.example.net?Subject=Tarvanix Data EX v0.97"}));
 }
 
 }  // namespace

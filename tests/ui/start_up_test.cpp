@@ -6,9 +6,12 @@
 #include <QScrollArea>
 #include <QTimer>
 
+#include "support/settings.h"
 #include "testsupport/archive_files.h"
 #include "ui/entry_list.h"
 #include "ui/status_bar.h"
+#include "widgets/about_box.h"
+#include "widgets/active_label.h"
 #include "window_fixture.h"
 
 namespace tarvex::testing {
@@ -89,6 +92,30 @@ TEST_F(StartUpTest, QuestionsAndMessagesHaveTheirCaptions) {
   EXPECT_TRUE(services->messages.back().endsWith(
       ": You must select at least one files to build an Update Pack."));
   EXPECT_TRUE(services->messages.back().startsWith("ui_tests"));
+}
+
+TEST_F(StartUpTest, F1ShowsTheAboutBoxMadeOnceAtStartUp) {
+  TF_About* about = window->F_About;
+  ASSERT_NE(about, nullptr);
+  EXPECT_EQ(about->parent(), window.get());
+  EXPECT_FALSE(about->isVisible());
+  bool modal = false;
+  services->whileModal = [&](QDialog& dialog) { modal = &dialog == about && dialog.isModal(); };
+  window->M_About->trigger();
+  EXPECT_TRUE(modal);
+  window->M_Info->trigger();
+  EXPECT_EQ(services->modals, QStringList({"About...", "About..."}));
+  EXPECT_EQ(window->F_About, about);
+}
+
+TEST_F(StartUpTest, TheAboutBoxLinksToTheAddressesOfTheSettings) {
+  WriteSettingString(SettingsBaseKey, "HomePageUrl", "https://mods.example.net/");
+  WriteSettingString(SettingsBaseKey, "AuthorMailAddress", "someone@mods.example.net");
+  MakeWindow<TF_Main>();
+  EXPECT_EQ(window->F_About->OAL_URL->text(), "https://mods.example.net/");
+  EXPECT_EQ(window->F_About->OAL_URL->CmdExec, "https://mods.example.net/");
+  EXPECT_EQ(window->F_About->OAL_NAME->CmdExec,
+            "mailto:someone@mods.example.net?Subject=Tarvanix Data EX v0.97");
 }
 
 }  // namespace

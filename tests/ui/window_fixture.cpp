@@ -1,10 +1,13 @@
 #include "window_fixture.h"
 
+#include <QDialog>
 #include <QListWidget>
 #include <QTest>
+#include <cstdlib>
 #include <filesystem>
 
 #include "cli/demo_archive.h"
+#include "support/settings.h"
 #include "testsupport/archive_files.h"
 #include "ui/entry_list.h"
 #include "ui/status_bar.h"
@@ -26,6 +29,7 @@ std::optional<QString> TakeAnswer(std::deque<std::optional<QString>>& answers) {
 
 bool TFakeWindowServices::Question(QWidget*, const QString& caption, const QString& text) {
   questions.append(caption + QStringLiteral(": ") + text);
+  if (whileAsking) whileAsking();
   return answer;
 }
 
@@ -47,11 +51,38 @@ std::optional<QString> TFakeWindowServices::SaveFile(QWidget*, const TFileDialog
   return TakeAnswer(saveFiles);
 }
 
+void TFakeWindowServices::ShowModal(QDialog& dialog) {
+  modals.append(dialog.windowTitle());
+  if (whileModal) whileModal(dialog);
+}
+
+std::vector<std::uint8_t> EntryBytesOf(const std::string& archive, int index) {
+  const auto file = ReadFileBytes(archive);
+  const TWarDirEntry record = RecordInFile(archive, index);
+  return {file.begin() + record.Offset, file.begin() + record.Offset + record.Size};
+}
+
+TActWhen::TActWhen(std::function<bool()> when, std::function<void()> act)
+    : timer_(std::make_unique<QTimer>()) {
+  timer_->setInterval(0);
+  QObject::connect(timer_.get(), &QTimer::timeout, [this, when, act] {
+    if (acted_ || !when()) return;
+    acted_ = true;
+    timer_->stop();
+    act();
+  });
+  timer_->start();
+}
+
 TWindowTest::TWindowTest() : state(temp.path()) {
+  ::setenv(SettingsFolderVariable, temp.path().c_str(), 1);
   ResetWindow(std::make_unique<TF_Main>(state, TakeServices()));
 }
 
-TWindowTest::~TWindowTest() = default;
+TWindowTest::~TWindowTest() {
+  window.reset();
+  ::unsetenv(SettingsFolderVariable);
+}
 
 std::unique_ptr<TWindowServices> TWindowTest::TakeServices() {
   auto made = std::make_unique<TFakeWindowServices>();
@@ -61,6 +92,7 @@ std::unique_ptr<TWindowServices> TWindowTest::TakeServices() {
 
 void TWindowTest::ResetWindow(std::unique_ptr<TF_Main> made) {
   window = std::move(made);
+  window->CreateAboutBox();
   window->EndProcess = [this](int code) { exitCodes.push_back(code); };
   window->show();
   EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <QTimer>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,9 +27,14 @@ class TFakeWindowServices : public TWindowServices {
   QStringList messages;   // "caption: text"
   std::vector<TFileDialogSetup> opened;
   std::vector<TFileDialogSetup> saved;
-  std::vector<QUrl> addresses;
+  QStringList addresses;
+  QStringList modals;  // the titles of the dialogs shown modally
+  // Runs while a dialog is "shown modally" (the real one would run its own event loop).
+  std::function<void(QDialog&)> whileModal;
 
   bool answer = true;
+  // Runs while a question is asked, before it is answered.
+  std::function<void()> whileAsking;
   std::deque<std::optional<QString>> openFiles;  // empty: cancel
   std::deque<std::optional<QString>> saveFiles;  // empty: cancel
 
@@ -36,10 +43,27 @@ class TFakeWindowServices : public TWindowServices {
   void Message(QWidget*, const QString& caption, const QString& text) override;
   std::optional<QString> OpenFile(QWidget*, const TFileDialogSetup& setup) override;
   std::optional<QString> SaveFile(QWidget*, const TFileDialogSetup& setup) override;
-  void OpenAddress(const QUrl& address) override { addresses.push_back(address); }
+  void OpenAddress(const QString& address) override { addresses.append(address); }
+  void ShowModal(QDialog& dialog) override;
 };
 
-// The real main window on its own working state in a fresh folder, with fake dialogs.
+// The bytes of entry `index` as the archive file holds them.
+std::vector<std::uint8_t> EntryBytesOf(const std::string& archive, int index);
+
+// Runs `act` once from the event loop, as soon as `when` holds at a moment the window lets events
+// through (a long command's check point, or the zip components' reports).
+class TActWhen {
+ public:
+  TActWhen(std::function<bool()> when, std::function<void()> act);
+  bool Acted() const { return acted_; }
+
+ private:
+  std::unique_ptr<QTimer> timer_;
+  bool acted_ = false;
+};
+
+// The real main window on its own working state in a fresh folder, with fake dialogs, and a
+// settings store of its own in that folder. The About box is created as the start-up creates it.
 class TWindowTest : public ::testing::Test {
  protected:
   TWindowTest();
