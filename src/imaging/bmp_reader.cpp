@@ -22,11 +22,9 @@ using reading::DWord;
 using reading::TByteCursor;
 using reading::Word;
 
-constexpr std::uint8_t Decoded = 0;
-constexpr std::uint8_t Malformed = 1;
-constexpr std::uint8_t CannotOpen = 2;
-constexpr std::uint8_t ReadError = 3;
-constexpr std::uint8_t Unsupported = 5;
+using reading::Decoded;
+using reading::Malformed;
+using reading::Unsupported;
 
 // Beyond this a row is copied through the buffer in pieces instead of being held whole.
 constexpr std::int64_t MaxWholeRowBuffer = std::int64_t{16} << 20;
@@ -322,23 +320,7 @@ std::uint8_t Decode(TBufferedFile& file, std::unique_ptr<TUniDIB>& raster) {
 }  // namespace
 
 std::uint8_t LoadBMP(const std::string& fileName, std::unique_ptr<TUniDIB>& raster) {
-  raster.reset();
-  std::optional<TBufferedFile> file;
-  try {
-    file.emplace(fileName);
-  } catch (...) {
-    return CannotOpen;
-  }
-  try {
-    const std::uint8_t result = Decode(*file, raster);
-    if (result != Decoded) raster.reset();
-    return result;
-  } catch (const StreamError&) {
-    return ReadError;
-  } catch (...) {
-    raster.reset();
-    return Malformed;
-  }
+  return reading::RunPictureReader(fileName, raster, Decode);
 }
 
 }  // namespace tarvex
