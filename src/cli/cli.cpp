@@ -18,9 +18,14 @@ const TVerb* const Verbs[] = {&ListVerb, &ExtractVerb, &ImportVerb, &PasteVerb,
 void PrintOverview(std::ostream& out) {
   out << "Usage: tarvex VERB [ARGS...]\n"
          "Reads and changes Tarvanix WAR*.DIR archives.\n\nVerbs:\n";
+  // A verb's usage begins with its synopsis lines; the indented lines after them explain it.
   for (const TVerb* verb : Verbs) {
-    const std::string_view firstLine = verb->usage.substr(0, verb->usage.find('\n'));
-    out << "  " << firstLine << '\n';
+    std::string_view rest = verb->usage;
+    while (!rest.empty() && rest.front() != ' ') {
+      const std::size_t end = rest.find('\n');
+      out << "  " << rest.substr(0, end) << '\n';
+      rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    }
   }
   out << "\n'tarvex VERB --help' tells more.\n";
 }
