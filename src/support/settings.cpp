@@ -74,7 +74,11 @@ void Commit(QSettings& store, const std::string& name) {
 bool ParseInteger(const std::string& text, std::int32_t& value) {
   const char* begin = text.data();
   const char* end = begin + text.size();
-  if (begin != end && *begin == '+') ++begin;
+  // from_chars takes a '-' but no '+'; a sign after a '+' is no number.
+  if (begin != end && *begin == '+') {
+    ++begin;
+    if (begin != end && *begin == '-') return false;
+  }
   auto [ptr, ec] = std::from_chars(begin, end, value);
   return ec == std::errc() && ptr == end && begin != end;
 }

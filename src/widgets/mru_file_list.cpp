@@ -75,9 +75,13 @@ void TMRUFileList::ItemClick(TMRUMenuItem* item) {
   if (OnMRUItemClick) OnMRUItemClick(item, fileName);
 }
 
+bool TMRUFileList::AnchorHasItems() const {
+  return fileMenu_ && fileMenu_->menu() && !fileMenu_->menu()->actions().isEmpty();
+}
+
 QMenu* TMRUFileList::HostMenu() const {
   if (!fileMenu_) return nullptr;
-  if (fileMenu_->menu()) return fileMenu_->menu();
+  if (AnchorHasItems()) return fileMenu_->menu();
   for (QObject* holder : fileMenu_->associatedObjects()) {
     if (auto* menu = qobject_cast<QMenu*>(holder)) return menu;
   }
@@ -107,7 +111,7 @@ void TMRUFileList::RebuildMenu() {
   QMenu* host = HostMenu();
   if (host == nullptr) return;
   // Items go before `before` in `host`; nullptr appends.
-  QAction* before = fileMenu_->menu() ? nullptr : fileMenu_.data();
+  QAction* before = AnchorHasItems() ? nullptr : fileMenu_.data();
 
   auto* separator = new TMRUMenuItem(host);
   separator->setSeparator(true);

@@ -45,8 +45,8 @@ class TMRUFileList : public QObject {
   void SetUseSubmenu(bool use);
   const QString& SubmenuName() const { return submenuName_; }
   void SetSubmenuName(const QString& name);
-  // The anchor: an item with a submenu of its own receives the items at its end; any other item
-  // (such as a separator) gets them directly before itself, in the menu that holds it.
+  // The anchor: an item whose submenu has items of its own receives the items at its end; any
+  // other item (such as a separator) gets them directly before itself, in the menu that holds it.
   QAction* FileMenu() const { return fileMenu_; }
   void SetFileMenu(QAction* anchor);
 
@@ -67,6 +67,7 @@ class TMRUFileList : public QObject {
   void Loaded();
 
  private:
+  bool AnchorHasItems() const;
   QMenu* HostMenu() const;
   std::string StoreKey() const;
   void RemoveItems();

@@ -58,7 +58,8 @@ TEST_F(SettingsTest, IntegersFromText) {
   const std::pair<std::string, std::int32_t> cases[] = {
       {"250", 250},        {"abc", 180}, {"", 180},
       {"-5", -5},          {"+7", 7},    {" 5", 180},
-      {"2147483648", 180}, {"12x", 180}, {"-2147483648", INT32_MIN}};
+      {"2147483648", 180}, {"12x", 180}, {"-2147483648", INT32_MIN},
+      {"+-5", 180}};
   for (const auto& [text, expected] : cases) {
     WriteSettingString(SettingsBaseKey, "SPLIT", text);
     EXPECT_EQ(ReadSettingInteger(SettingsBaseKey, "SPLIT", 180), expected) << text;

@@ -85,6 +85,31 @@ TEST_F(MRUTest, ReopenSubmenuBeforeTheAnchor) {
       "Open War*.Dir, -, &Reopen[&1 /b/R&&D.DIR|&2 /a/WAR1.DIR], -, &Import to Selected Entry");
 }
 
+TEST_F(MRUTest, AnchorWithItemsOfItsOwnReceivesTheItemsAtItsEnd) {
+  QMenu own;
+  own.addAction(QStringLiteral("Clear"));
+  QAction* anchor = menu.addMenu(&own);
+  anchor->setText(QStringLiteral("Recent"));
+  QMenu empty;
+  QAction* emptyAnchor = menu.addMenu(&empty);
+  emptyAnchor->setText(QStringLiteral("Empty"));
+  mru.SetUseSubmenu(false);
+  mru.AddItem("/a/WAR1.DIR");
+
+  mru.SetFileMenu(anchor);
+  EXPECT_EQ(Shown(),
+            "Open War*.Dir, -, &Import to Selected Entry, Recent[Clear||&1 /a/WAR1.DIR], Empty[]");
+  // No items of its own: the items go directly before it, in the menu that holds it.
+  mru.SetFileMenu(emptyAnchor);
+  EXPECT_EQ(
+      Shown(),
+      "Open War*.Dir, -, &Import to Selected Entry, Recent[Clear], -, &1 /a/WAR1.DIR, Empty[]");
+  mru.AddItem("/b/WAR2.DIR");
+  EXPECT_EQ(Shown(),
+            "Open War*.Dir, -, &Import to Selected Entry, Recent[Clear], -, &1 /b/WAR2.DIR, "
+            "&2 /a/WAR1.DIR, Empty[]");
+}
+
 TEST_F(MRUTest, AddItemMovesOrInsertsAndCutsToMaximum) {
   for (const char* path : {"/1", "/2", "/3", "/4", "/5"}) mru.AddItem(path);
   mru.AddItem("/6");
