@@ -125,7 +125,7 @@ void RemoveFileIfPresent(const std::string& path) {
 
 bool FileExists(const std::string& path) {
   struct stat info {};
-  return ::stat(path.c_str(), &info) == 0;
+  return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
 std::optional<std::uint64_t> RegularFileSize(const std::string& path) {

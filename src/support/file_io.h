@@ -26,6 +26,7 @@ void ReadPrivateFile(const std::string& path, std::vector<std::uint8_t>& bytes);
 // Removes the file if it is there; a missing file is not an error.
 void RemoveFileIfPresent(const std::string& path);
 
+// True for anything of that name but a folder.
 bool FileExists(const std::string& path);
 
 // The size of the regular file at `path`, or nothing when it cannot be determined.

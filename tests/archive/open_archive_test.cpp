@@ -1,7 +1,11 @@
 #include "archive/open_archive.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "support/stream_error.h"
 #include "testsupport/archive_files.h"
@@ -104,6 +108,12 @@ TEST_F(OpenArchiveTest, MissingFileKeepsTheOpenArchive) {
   EXPECT_EQ(ui.status(), "File " + dir.file("GONE.DIR") + " NOT FOUND!");
   EXPECT_EQ(state.EntryCount, 1);
   EXPECT_EQ(state.WarFileName, dir.file("WAR1.DIR"));
+  // A folder is no file either.
+  std::filesystem::create_directory(dir.file("FOLDER.DIR"));
+  OpenWarDIR(state, ui, dir.file("FOLDER.DIR"));
+  EXPECT_EQ(ui.status(), "File " + dir.file("FOLDER.DIR") + " NOT FOUND!");
+  EXPECT_EQ(state.EntryCount, 1);
+  EXPECT_TRUE(state.WarStream);
 }
 
 TEST_F(OpenArchiveTest, CancelledDialogChangesNothing) {
@@ -132,16 +142,23 @@ TEST_F(OpenArchiveTest, OpeningIsExclusive) {
 }
 
 TEST_F(OpenArchiveTest, FileThatCannotBeOpenedForWritingIsReported) {
-  // A folder named like an archive exists but cannot be opened for reading and writing.
-  const std::string folder = dir.file("FOLDER.DIR");
-  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  // A socket named like an archive exists but cannot be opened for reading and writing.
+  const std::string socketPath = dir.file("SOCKET.DIR");
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  socketPath.copy(address.sun_path, socketPath.size());
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
   try {
-    OpenWarDIR(state, ui, folder);
-    FAIL() << "a folder was opened as an archive";
+    OpenWarDIR(state, ui, socketPath);
+    FAIL() << "a socket was opened as an archive";
   } catch (const StreamError& error) {
-    EXPECT_EQ(std::string(error.what()), "Cannot open file " + folder);
+    EXPECT_EQ(std::string(error.what()), "Cannot open file " + socketPath);
   }
-  EXPECT_EQ(state.WarFileName, folder);
+  ::close(listener);
+  EXPECT_EQ(state.WarFileName, socketPath);
   EXPECT_FALSE(state.WarStream);
   EXPECT_EQ(state.EntryCount, 0);
 }
