@@ -126,6 +126,7 @@ TEntryListBox::TEntryListBox(QWidget* parent) : QListWidget(parent) {
   setUniformItemSizes(true);
   setTextElideMode(Qt::ElideNone);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  connect(this, &QListWidget::clicked, this, [this] { clickedOnRelease_ = true; });
 }
 
 void TEntryListBox::keyPressEvent(QKeyEvent* event) {
@@ -134,6 +135,21 @@ void TEntryListBox::keyPressEvent(QKeyEvent* event) {
   QListWidget::keyPressEvent(event);
   if (currentRow() != currentBefore || selectionModel()->selection() != selectionBefore) {
     emit KeyboardSelectionChanged();
+  }
+}
+
+void TEntryListBox::mousePressEvent(QMouseEvent* event) {
+  currentAtPress_ = currentRow();
+  selectionAtPress_ = selectionModel()->selection();
+  QListWidget::mousePressEvent(event);
+}
+
+void TEntryListBox::mouseReleaseEvent(QMouseEvent* event) {
+  clickedOnRelease_ = false;
+  QListWidget::mouseReleaseEvent(event);
+  if (!clickedOnRelease_ &&
+      (currentRow() != currentAtPress_ || selectionModel()->selection() != selectionAtPress_)) {
+    emit MouseSelectionChanged();
   }
 }
 

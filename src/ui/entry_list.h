@@ -57,7 +57,8 @@ class TEntryListDelegate : public QStyledItemDelegate {
 };
 
 // The list box LV. A click runs the viewer, and so does a change of the selection or of the
-// focused row made with the keyboard.
+// focused row made with the keyboard, or by dragging the mouse from one row to another (which Qt
+// does not count as a click).
 class TEntryListBox : public QListWidget {
   Q_OBJECT
  public:
@@ -65,9 +66,17 @@ class TEntryListBox : public QListWidget {
 
  signals:
   void KeyboardSelectionChanged();
+  void MouseSelectionChanged();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  int currentAtPress_ = -1;
+  QItemSelection selectionAtPress_;
+  bool clickedOnRelease_ = false;
 };
 
 // The role that carries an entry's TEntryKind.

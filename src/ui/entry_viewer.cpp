@@ -1,5 +1,6 @@
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include "archive/entry_data.h"
 #include "support/file_io.h"
@@ -38,6 +39,8 @@ class TWorkFileScope {
 void TF_Main::ClearPicture() {
   img->clear();
   img->resize(0, 0);
+  // The scroll range follows the picture: an empty image area has no scroll bars.
+  canvas_->resize(ScrollImg->maximumViewportSize());
   pictureEntry_.reset();
   shownPicture_ = QImage();
 }

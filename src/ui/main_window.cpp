@@ -248,6 +248,8 @@ void TF_Main::BuildPanels() {
   connect(LV, &QListWidget::clicked, this, [this] { Command([this] { ActionEntry(); }); });
   connect(LV, &TEntryListBox::KeyboardSelectionChanged, this,
           [this] { Command([this] { ActionEntry(); }); });
+  connect(LV, &TEntryListBox::MouseSelectionChanged, this,
+          [this] { Command([this] { ActionEntry(); }); });
   LV->installEventFilter(this);
 
   P1 = new QFrame(Split);

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QSplitter>
 #include <QStyleOptionViewItem>
@@ -156,6 +157,39 @@ TEST_F(EntryListTest, CtrlClickOnTheOnlySelectedRowKeepsWhatTheViewerShowed) {
   EXPECT_FALSE(window->AnyEntrySelected());
   EXPECT_EQ(Status(), "kept");
   EXPECT_EQ(SizePanel(), "7 bytes");
+}
+
+// The real window, counting the runs of the viewer.
+class TCountingMain : public TF_Main {
+ public:
+  using TF_Main::TF_Main;
+  int views = 0;
+  void ActionEntry() override {
+    ++views;
+    TF_Main::ActionEntry();
+  }
+};
+
+TEST_F(EntryListTest, DraggingAcrossRowsRunsTheViewerOnceForTheFocusedRow) {
+  MakeWindow<TCountingMain>();
+  auto& counting = static_cast<TCountingMain&>(*window);
+  OpenArchive({{"A.DAT", {1}}, {"B.DAT", {1, 2}}, {"C.DAT", {1, 2, 3}}});
+  ClickRow(0);
+  EXPECT_EQ(counting.views, 1);
+  QWidget* rows = window->LV->viewport();
+  const QPoint from = window->LV->visualItemRect(window->LV->item(1)).center();
+  const QPoint to = window->LV->visualItemRect(window->LV->item(2)).center();
+  QTest::mousePress(rows, Qt::LeftButton, {}, from);
+  QMouseEvent drag(QEvent::MouseMove, to, rows->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(rows, &drag);
+  QTest::mouseRelease(rows, Qt::LeftButton, {}, to);
+  ASSERT_EQ(window->CurrentEntry(), 2);
+  EXPECT_EQ(counting.views, 2);
+  EXPECT_EQ(Status(), "C.DAT Unknown File Type");
+  EXPECT_EQ(SizePanel(), "5 bytes");
+  ClickRow(2);
+  EXPECT_EQ(counting.views, 3) << "a click runs the viewer once";
 }
 
 TEST_F(EntryListTest, KeyboardMovesRunTheViewer) {

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "testsupport/archive_files.h"
@@ -227,6 +228,20 @@ TEST_F(ViewerTest, ALargePictureScrollsFromItsTopLeftCorner) {
   EXPECT_EQ(Status(), "MAP_OVERVIEW.BMP Image (640,480)");
   EXPECT_EQ(window->img->pos(), QPoint(0, 0));
   EXPECT_EQ(window->img->size(), QSize(640, 480));
+  auto scrollBars = [this] {
+    QApplication::processEvents();
+    return std::pair(window->ScrollImg->horizontalScrollBar()->isVisible(),
+                     window->ScrollImg->verticalScrollBar()->isVisible());
+  };
+  EXPECT_EQ(scrollBars(), std::pair(true, true));
+
+  // The empty image area that follows has nothing to scroll.
+  for (const char* next : {"MAP01.DAT", "CLICK.WAV"}) {
+    Choose("MAP_OVERVIEW.BMP");
+    ASSERT_EQ(scrollBars(), std::pair(true, true));
+    Choose(next);
+    EXPECT_EQ(scrollBars(), std::pair(false, false)) << next;
+  }
 }
 
 }  // namespace
