@@ -50,10 +50,17 @@ int UsageError(const TVerb& verb, std::ostream& err, const std::string& message)
   return 1;
 }
 
-bool ParseIndex(const std::string& text, long& index) {
+std::optional<std::int32_t> EntryIndexArg(const TVerb& verb, const std::string& text,
+                                          const TVarConst& state, std::ostream& err) {
   const char* end = text.data() + text.size();
+  std::int32_t index = 0;
   auto [ptr, ec] = std::from_chars(text.data(), end, index);
-  return ec == std::errc() && ptr == end;
+  if (ec != std::errc() || ptr != end || index < 0 || index >= state.EntryCount) {
+    err << "tarvex " << verb.name << ": no entry " << text << " (the archive has "
+        << state.EntryCount << ")\n";
+    return std::nullopt;
+  }
+  return index;
 }
 
 int RunTarvex(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

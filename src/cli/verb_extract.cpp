@@ -33,13 +33,9 @@ int RunExtract(VerbArgs args, std::ostream& out, std::ostream& err) {
   if (!OpenArchive(archive, state, frontEnd, err)) return 1;
   std::vector<std::int32_t> selected;
   for (const std::string& text : indexTexts) {
-    long index = 0;
-    if (!ParseIndex(text, index) || index < 0 || index >= state.EntryCount) {
-      err << "tarvex extract: no entry " << text << " (the archive has " << state.EntryCount
-          << ")\n";
-      return 1;
-    }
-    selected.push_back(static_cast<std::int32_t>(index));
+    const auto index = EntryIndexArg(ExtractVerb, text, state, err);
+    if (!index) return 1;
+    selected.push_back(*index);
   }
   if (indexTexts.empty()) {
     for (std::int32_t i = 0; i < state.EntryCount; ++i) selected.push_back(i);

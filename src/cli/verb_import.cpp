@@ -24,20 +24,15 @@ int RunImport(VerbArgs args, std::ostream& out, std::ostream& err) {
   TConsoleFrontEnd frontEnd(out, err);
   frontEnd.printStatus = false;
   if (!OpenArchive(positional[0], state, frontEnd, err)) return 1;
-  long index = 0;
-  if (!ParseIndex(positional[1], index) || index < 0 || index >= state.EntryCount) {
-    err << "tarvex import: no entry " << positional[1] << " (the archive has " << state.EntryCount
-        << ")\n";
-    return 1;
-  }
+  const auto index = EntryIndexArg(ImportVerb, positional[1], state, err);
+  if (!index) return 1;
   if (!FileExists(positional[2])) {
     err << "Cannot open file " << positional[2] << '\n';
     return 1;
   }
   frontEnd.answerYes = yes;
   frontEnd.fileToOpen = positional[2];
-  const bool written =
-      ImportEntry(state, frontEnd, static_cast<std::int32_t>(index), ImportSource::AskForFile);
+  const bool written = ImportEntry(state, frontEnd, *index, ImportSource::AskForFile);
   if (!frontEnd.lastStatus.empty()) out << frontEnd.lastStatus << '\n';
   return written ? 0 : 1;
 }

@@ -130,13 +130,9 @@ int RunPack(VerbArgs args, std::ostream& out, std::ostream& err) {
     for (std::int32_t i = 0; i < state.EntryCount; ++i) selected.push_back(i);
   }
   for (std::size_t i = 3; i < positional.size(); ++i) {
-    long index = 0;
-    if (!ParseIndex(positional[i], index) || index < 0 || index >= state.EntryCount) {
-      err << "tarvex pack: no entry " << positional[i] << " (the archive has " << state.EntryCount
-          << ")\n";
-      return 1;
-    }
-    selected.push_back(static_cast<std::int32_t>(index));
+    const auto index = EntryIndexArg(PackVerb, positional[i], state, err);
+    if (!index) return 1;
+    selected.push_back(*index);
   }
   frontEnd.fileToSave = positional[2];
   return Finish(

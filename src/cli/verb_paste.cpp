@@ -47,12 +47,8 @@ int RunPaste(VerbArgs args, std::ostream& out, std::ostream& err) {
   TConsoleFrontEnd frontEnd(out, err);
   frontEnd.printStatus = false;
   if (!OpenArchive(positional[0], state, frontEnd, err)) return 1;
-  long index = 0;
-  if (!ParseIndex(positional[1], index) || index < 0 || index >= state.EntryCount) {
-    err << "tarvex paste: no entry " << positional[1] << " (the archive has " << state.EntryCount
-        << ")\n";
-    return 1;
-  }
+  const auto index = EntryIndexArg(PasteVerb, positional[1], state, err);
+  if (!index) return 1;
   if (!FileExists(positional[2])) {
     err << "Cannot open file " << positional[2] << '\n';
     return 1;
@@ -64,12 +60,12 @@ int RunPaste(VerbArgs args, std::ostream& out, std::ostream& err) {
         << reader.errorString().toLocal8Bit().constData() << '\n';
     return 1;
   }
-  const auto entry = static_cast<std::int32_t>(index);
+  const std::int32_t entry = *index;
   const QImage shown = DecodeShownPicture(state, entry);
   frontEnd.answerYes = yes;
   const TPasteResult result = PasteClipboard(state, frontEnd, entry, shown, bitmap, mode);
   if (result.appendText) {
-    err << "tarvex paste: entry " << index << " is a text entry; a picture goes into BMP entries\n";
+    err << "tarvex paste: entry " << entry << " is a text entry; a picture goes into BMP entries\n";
     return 1;
   }
   if (!frontEnd.lastStatus.empty()) out << frontEnd.lastStatus << '\n';

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,8 +32,10 @@ extern const TVerb DemoVerb;
 // A usage error: the message and the verb's usage go to `err`; returns exit status 1.
 int UsageError(const TVerb& verb, std::ostream& err, const std::string& message);
 
-// Parses a decimal entry index; false when `text` is not one.
-bool ParseIndex(const std::string& text, long& index);
+// Parses an entry index of the open archive in `state`. When `text` is not one, says so on `err`
+// for `verb` and gives nothing.
+std::optional<std::int32_t> EntryIndexArg(const TVerb& verb, const std::string& text,
+                                          const TVarConst& state, std::ostream& err);
 
 // Opens ARCHIVE into `state` as the Open command does; false (with the reason on `err`) when
 // the archive is not there.
