@@ -16,23 +16,6 @@ std::string UpperExtension(const TWarDirEntry& record) {
   return UpperCaseAscii(ExtensionOf(record.NameText()));
 }
 
-// WorkFile lives only inside the command, also when a step throws.
-class TWorkFileGuard {
- public:
-  explicit TWorkFileGuard(const std::string& path) : path_(path) {}
-  TWorkFileGuard(const TWorkFileGuard&) = delete;
-  TWorkFileGuard& operator=(const TWorkFileGuard&) = delete;
-  ~TWorkFileGuard() {
-    try {
-      RemoveFileIfPresent(path_);
-    } catch (...) {
-    }
-  }
-
- private:
-  const std::string& path_;
-};
-
 // A plain stretch: each target pixel takes the source pixel its position falls on, with no
 // smoothing, in width and height independently.
 QImage StretchNearest(const QImage& bitmap, QSize size) {
@@ -135,7 +118,7 @@ TPasteResult PasteClipboard(TVarConst& state, TFrontEnd& frontEnd, std::int32_t 
 
   state.EntryBuffer.clear();
   {
-    TWorkFileGuard guard(state.WorkFile);
+    TRemoveFileOnExit guard(state.WorkFile);
     WritePrivateFile(state.WorkFile, EncodeBmp8(reduced));
     ReadPrivateFile(state.WorkFile, state.EntryBuffer);
   }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tarvex {
@@ -25,6 +26,20 @@ void ReadPrivateFile(const std::string& path, std::vector<std::uint8_t>& bytes);
 
 // Removes the file if it is there; a missing file is not an error.
 void RemoveFileIfPresent(const std::string& path);
+
+// Removes the file at the end of the scope, whatever way the scope ends: the working file lives
+// only within the command that wrote it.
+class TRemoveFileOnExit {
+ public:
+  explicit TRemoveFileOnExit(std::string path) : path_(std::move(path)) {}
+  TRemoveFileOnExit(const TRemoveFileOnExit&) = delete;
+  TRemoveFileOnExit& operator=(const TRemoveFileOnExit&) = delete;
+  ~TRemoveFileOnExit() { Remove(); }
+  void Remove() const { RemoveFileIfPresent(path_); }
+
+ private:
+  std::string path_;
+};
 
 // True for anything of that name but a folder.
 bool FileExists(const std::string& path);

@@ -14,28 +14,6 @@
 
 namespace tarvex {
 
-namespace {
-
-// WorkFile exists only within the command that wrote it, whatever way the command ends.
-class TWorkFileScope {
- public:
-  explicit TWorkFileScope(const std::string& path) : path_(path) {}
-  TWorkFileScope(const TWorkFileScope&) = delete;
-  TWorkFileScope& operator=(const TWorkFileScope&) = delete;
-  ~TWorkFileScope() {
-    try {
-      RemoveFileIfPresent(path_);
-    } catch (...) {
-    }
-  }
-  void Remove() { RemoveFileIfPresent(path_); }
-
- private:
-  const std::string& path_;
-};
-
-}  // namespace
-
 void TF_Main::ClearPicture() {
   img->clear();
   img->resize(0, 0);
@@ -89,7 +67,7 @@ void TF_Main::ActionEntry() {
 }
 
 void TF_Main::ShowTextEntry(std::int32_t index, const std::string& name) {
-  TWorkFileScope workFile(state_.WorkFile);
+  TRemoveFileOnExit workFile(state_.WorkFile);
   ReadEntryToWorkFile(state_, index);
   std::vector<std::uint8_t> bytes;
   ReadPrivateFile(state_.WorkFile, bytes);
@@ -106,7 +84,7 @@ void TF_Main::ShowTextEntry(std::int32_t index, const std::string& name) {
 }
 
 void TF_Main::ShowPictureEntry(std::int32_t index, const std::string& name, TEntryKind kind) {
-  TWorkFileScope workFile(state_.WorkFile);
+  TRemoveFileOnExit workFile(state_.WorkFile);
   ReadEntryToWorkFile(state_, index);
   ShownRaster.reset();
   const auto picture = DecodeEntryPicture(kind, state_.WorkFile, ShownRaster);
@@ -141,7 +119,7 @@ void TF_Main::UpdateText(QObject* sender) {
         QStringLiteral(" Not Updated: the text holds characters outside the 8-bit code page"));
     return;
   }
-  TWorkFileScope workFile(state_.WorkFile);
+  TRemoveFileOnExit workFile(state_.WorkFile);
   WritePrivateFile(state_.WorkFile, *bytes);
   tarvex::ImportEntry(state_, *this, target, ImportSource::WorkFile);
   ActionEntry();
