@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "../scratch_folder.h"
 #include "archive/entry_data.h"
 #include "archive/open_archive.h"
 #include "archive/var_const.h"
@@ -31,21 +32,12 @@ class TSilentFrontEnd : public tarvex::TFrontEnd {
   void EntryListReset() override {}
 };
 
-std::string ScratchFolder() {
-  static const std::string folder = [] {
-    std::string pattern = "/tmp/tarvex-fuzz-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    return pattern;
-  }();
-  return folder;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string path = ScratchFolder() + "/WARFUZZ.DIR";
+  const std::string path = tarvex::fuzzing::ScratchFolder() + "/WARFUZZ.DIR";
   tarvex::WriteWholeFile(path, {data, size});
-  tarvex::TVarConst state(ScratchFolder());
+  tarvex::TVarConst state(tarvex::fuzzing::ScratchFolder());
   TSilentFrontEnd frontEnd;
   tarvex::OpenWarDIR(state, frontEnd, path);
   for (std::int32_t i = 0; i < state.EntryCount; ++i) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../scratch_folder.h"
 #include "imaging/bmp_reader.h"
 #include "imaging/ost_pcx.h"
 #include "imaging/raster_rows.h"
@@ -16,12 +17,7 @@
 namespace {
 
 std::string ScratchFile() {
-  static const std::string path = [] {
-    std::string pattern = "/tmp/tarvex-fuzz-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    return pattern + "/picture";
-  }();
-  return path;
+  return tarvex::fuzzing::ScratchFolder() + "/picture";
 }
 
 }  // namespace

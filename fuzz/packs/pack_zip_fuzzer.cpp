@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "../scratch_folder.h"
 #include "packs/info_text.h"
 #include "packs/pack_commands.h"
 #include "packs/pack_payload.h"
@@ -14,12 +15,7 @@
 namespace {
 
 std::string ScratchFile() {
-  static const std::string path = [] {
-    std::string pattern = "/tmp/tarvex-fuzz-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    return pattern + "/FUZZ.QVK";
-  }();
-  return path;
+  return tarvex::fuzzing::ScratchFolder() + "/FUZZ.QVK";
 }
 
 // Keeps a zip bomb within the fuzzer's memory limit.
