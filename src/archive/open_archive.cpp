@@ -51,10 +51,13 @@ void OpenWarDIR(TVarConst& state, TFrontEnd& frontEnd, const std::optional<std::
   // With the previous archive closed its entries can no longer be read; an open that fails here
   // leaves an empty list rather than entries that point into a closed file.
   state.EntryCount = 0;
-  frontEnd.EntryListReset();
-  state.WarStream = TWarFile::OpenExclusive(chosen);
-
-  state.EntryCount = ReadWarDirectory(state);
+  try {
+    state.WarStream = TWarFile::OpenExclusive(chosen);
+    state.EntryCount = ReadWarDirectory(state);
+  } catch (...) {
+    frontEnd.EntryListReset();
+    throw;
+  }
   frontEnd.EntryListReset();
   frontEnd.SetStatusText(PlainDecimal(state.EntryCount) + " Entry Found");
 }
