@@ -2,6 +2,7 @@
 // byte, as the paste does with a clipboard bitmap: reduced, written as an 8-bit BMP, and read back
 // as the same picture.
 #include <QImage>
+#include <QImageReader>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +13,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
+  // Qt's own decoders may take up to their allocation limit (256 MB by default) for a picture
+  // whose header claims a huge size; a lower limit keeps the run within the fuzzer's memory.
+  static const bool limited = [] {
+    QImageReader::setAllocationLimit(32);
+    return true;
+  }();
+  (void)limited;
   const auto mode = data[0] & 1 ? tarvex::TPasteMode::Plain : tarvex::TPasteMode::Stretched;
   QImage bitmap;
   if (!bitmap.loadFromData(data + 1, static_cast<int>(size - 1))) return 0;
