@@ -4,12 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "support/version.h"
+
 namespace tarvex {
 
 inline constexpr std::string_view ProductName = "Tarvanix Data EX";
-inline constexpr std::string_view ProductVersion = "v0.97";
+inline constexpr std::string_view ProductVersion = "v" TARVEX_VERSION;
 // Caption of every Yes/No question, and the name of the pack's third entry.
-inline constexpr std::string_view ProductTitle = "Tarvanix Data EX v0.97";
+inline constexpr std::string_view ProductTitle = "Tarvanix Data EX v" TARVEX_VERSION;
 
 // What the core needs from whoever drives it: the window, the command-line tool or a test.
 class TFrontEnd {

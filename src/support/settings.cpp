@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "support/folders.h"
+#include "support/version.h"
 
 namespace tarvex {
 
@@ -232,7 +233,7 @@ std::string AuthorMailAddress() {
   return ReadOrDefault("AuthorMailAddress", DefaultAuthorMailAddress);
 }
 std::string AuthorMailLink() {
-  return "mailto:" + AuthorMailAddress() + "?Subject=Tarvanix Data EX v0.97";
+  return "mailto:" + AuthorMailAddress() + "?Subject=Tarvanix Data EX v" TARVEX_VERSION;
 }
 
 }  // namespace tarvex

@@ -89,7 +89,7 @@ std::string HomePageUrl();
 inline constexpr const char* DefaultHomePageUrl = "https://tarvex.example.org/";
 std::string AuthorMailAddress();
 inline constexpr const char* DefaultAuthorMailAddress = "ostrel@tarvex.example.org";
-// "mailto:" + AuthorMailAddress() + "?Subject=Tarvanix Data EX v0.97".
+// "mailto:" + AuthorMailAddress() + "?Subject=" + the product's title and version.
 std::string AuthorMailLink();
 
 }  // namespace tarvex

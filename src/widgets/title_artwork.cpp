@@ -6,6 +6,8 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
+#include "support/version.h"
+
 namespace tarvex {
 
 namespace {
@@ -84,7 +86,7 @@ void PaintTitle(QPainter& p) {
   version.setPixelSize(11);
   p.setFont(version);
   p.setPen(QColor(200, 200, 200));
-  p.drawText(QRectF(0, 222, 340, 16), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("v0.97"));
+  p.drawText(QRectF(0, 222, 340, 16), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("v" TARVEX_VERSION));
 }
 
 }  // namespace
