@@ -6,7 +6,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${1:-"$root/build-fuzz"}
 seconds=${2:-60}
-"$root/scripts/setup.sh"
+"$root/scripts/setup.sh" test
 CC=clang-14 CXX=clang++-14 BUILD_TYPE=RelWithDebInfo "$root/scripts/build.sh" "$build_dir" \
   -DTARVEX_FUZZ=ON -DTARVEX_SANITIZE=ON
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
