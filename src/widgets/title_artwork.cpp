@@ -86,7 +86,8 @@ void PaintTitle(QPainter& p) {
   version.setPixelSize(11);
   p.setFont(version);
   p.setPen(QColor(200, 200, 200));
-  p.drawText(QRectF(0, 222, 340, 16), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("v" TARVEX_VERSION));
+  p.drawText(QRectF(0, 222, 340, 16), Qt::AlignRight | Qt::AlignVCenter,
+             QStringLiteral("v" TARVEX_VERSION));
 }
 
 }  // namespace
