@@ -111,6 +111,8 @@ for size in "${sizes[@]}"; do
 done
 zcat "$share/doc/$package/changelog.gz" | head -n 1 | grep -q "^$package ($version) " ||
   fail "the changelog's latest entry is not $version: packaging/debian/changelog needs an entry"
+grep -q "<release version=\"$version\"" "$share/metainfo/io.github.ostrel.TarvanixDataEX.metainfo.xml" ||
+  fail "the metainfo lists no release $version: packaging/io.github.ostrel.TarvanixDataEX.metainfo.xml needs one"
 head -n 1 "$share/doc/$package/copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' ||
   fail "the copyright file is not in Debian's machine-readable format"
 
