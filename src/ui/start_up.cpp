@@ -1,6 +1,7 @@
 #include "ui/start_up.h"
 
 #include <QApplication>
+#include <QSize>
 #include <memory>
 
 #include "archive/var_const.h"
@@ -13,10 +14,22 @@ void SetApplicationTitle() {
   QCoreApplication::setApplicationName(ApplicationTitle);
 }
 
+QIcon ProgramIcon() {
+  QIcon icon;
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    icon.addFile(QStringLiteral(":/icons/%1x%1/apps/tarvanix-data-ex.png").arg(size),
+                 QSize(size, size));
+  }
+  return icon;
+}
+
 int RunTarvanixDataEx(int argc, char** argv) {
   TVarConst& state = VarConst();
   QApplication application(argc, argv);
   SetApplicationTitle();
+  QApplication::setWindowIcon(ProgramIcon());
+  // Lets a Wayland desktop match the window to tarvanix-data-ex.desktop and its icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("tarvanix-data-ex"));
   TF_Main mainWindow(state, std::make_unique<TQtWindowServices>());
   mainWindow.CreateAboutBox();
   mainWindow.show();

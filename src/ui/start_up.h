@@ -1,12 +1,18 @@
 #pragma once
 
+#include <QIcon>
+
 namespace tarvex {
+
+// The program's own icon (packaging/icons) in every size of the desktop's icon theme, from the
+// window library's resources; the window's title bar and the task bar show it.
+QIcon ProgramIcon();
 
 // The application's title: the program's name on the desktop and the error box's caption.
 void SetApplicationTitle();
 
-// The program: the working state, the application title, the main window (its creation ends with
-// InitAll), then the message loop until ExitProc ends it with code 0.
+// The program: the working state, the application title and icon, the main window (its creation
+// ends with InitAll), then the message loop until ExitProc ends it with code 0.
 int RunTarvanixDataEx(int argc, char** argv);
 
 }  // namespace tarvex

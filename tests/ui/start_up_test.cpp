@@ -1,3 +1,5 @@
+#include "ui/start_up.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -32,6 +34,14 @@ TEST_F(StartUpTest, AFirstStartShowsAnEmptyWindow) {
   for (QLabel* icon : {window->I_bmp, window->I_all, window->I_wav, window->I_TXT, window->I_PCX}) {
     EXPECT_FALSE(icon->isVisible());
     EXPECT_EQ(icon->pixmap().size(), QSize(16, 16));
+  }
+}
+
+TEST_F(StartUpTest, TheProgramIconComesInEveryThemeSize) {
+  const QIcon icon = ProgramIcon();
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size))) << size;
+    EXPECT_EQ(icon.pixmap(size).size(), QSize(size, size)) << size;
   }
 }
 

@@ -1,0 +1,173 @@
+#!/usr/bin/env bash
+# Checks what the project installs and the Debian package made from it:
+#  1. builds the package with scripts/package.sh into BUILD_DIR (default build-package);
+#  2. installs the same build with `cmake --install` into a staging folder and checks that every
+#     file is there, then desktop-file-validate, appstreamcli validate and the MIME type;
+#  3. lintian on the .deb (no errors allowed);
+#  4. installs the .deb with dpkg, runs the installed tarvex --help and starts the installed window
+#     offscreen, then removes the package again, leaving the machine as it was.
+# Step 4 needs root (or sudo). Usage: scripts/check-install.sh [BUILD_DIR]
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build_dir=${1:-"$root/build-package"}
+package=tarvanix-data-ex
+
+fail() {
+  echo >&2
+  echo "check-install: FAILED: $*" >&2
+  exit 1
+}
+step() {
+  echo
+  echo "== check-install: $*"
+}
+
+for tool in desktop-file-validate appstreamcli update-mime-database lintian dpkg file gzip; do
+  command -v "$tool" >/dev/null ||
+    fail "$tool is missing (Debian packages: desktop-file-utils appstream shared-mime-info lintian dpkg-dev file)"
+done
+if [[ $(id -u) -eq 0 ]]; then
+  as_root=()
+elif command -v sudo >/dev/null; then
+  as_root=(sudo)
+else
+  fail "installing the package needs root; run as root: scripts/check-install.sh $*"
+fi
+# The package goes onto this machine and off again: only when it is not there already.
+found=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+if [[ -n $found && $found != *not-installed ]]; then
+  fail "the package $package is on this machine already ($found); remove it first: dpkg --purge $package"
+fi
+for program in /usr/bin/tarvanix-data-ex /usr/bin/tarvex; do
+  [[ ! -e $program ]] || fail "$program exists outside the package; remove it first"
+done
+
+work=$(mktemp -d)
+installed=0
+cleanup() {
+  if [[ $installed -eq 1 ]]; then
+    echo "check-install: removing the package again"
+    "${as_root[@]}" dpkg --purge "$package" >/dev/null || echo "check-install: dpkg --purge $package failed" >&2
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+step "building the package"
+"$root/scripts/package.sh" "$build_dir" || fail "scripts/package.sh failed"
+version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build_dir/CPackConfig.cmake")
+deb="$build_dir/${package}_${version}_$(dpkg --print-architecture).deb"
+[[ -n $version && -f $deb ]] || fail "scripts/package.sh wrote no package ($deb)"
+
+step "cmake --install into a staging folder"
+stage="$work/stage"
+DESTDIR="$stage" cmake --install "$build_dir" --prefix /usr >"$work/install.log" ||
+  { cat "$work/install.log"; fail "cmake --install failed"; }
+(cd "$stage" && find . -type f | sort | sed 's|^\./|/|')
+
+share="$stage/usr/share"
+expected=(
+  "$stage/usr/bin/tarvanix-data-ex"
+  "$stage/usr/bin/tarvex"
+  "$share/applications/tarvanix-data-ex.desktop"
+  "$share/icons/hicolor/scalable/apps/tarvanix-data-ex.svg"
+  "$share/mime/packages/tarvanix-data-ex.xml"
+  "$share/metainfo/io.github.ostrel.TarvanixDataEX.metainfo.xml"
+  "$share/doc/$package/copyright"
+  "$share/doc/$package/changelog.gz"
+)
+sizes=(16 22 24 32 48 64 128 256)
+for size in "${sizes[@]}"; do
+  expected+=("$share/icons/hicolor/${size}x${size}/apps/tarvanix-data-ex.png")
+done
+shopt -s nullglob
+for page in "$root"/docs/man/*.[1-8]; do
+  name=$(basename "$page")
+  expected+=("$share/man/man${name##*.}/$name.gz")
+done
+for completion in "$root"/docs/completion/*.bash; do
+  expected+=("$share/bash-completion/completions/$(basename "$completion" .bash)")
+done
+shopt -u nullglob
+missing=0
+for path in "${expected[@]}"; do
+  if [[ ! -f $path ]]; then
+    echo "check-install: missing ${path#"$stage"}" >&2
+    missing=1
+  fi
+done
+[[ $missing -eq 0 ]] || fail "cmake --install left out the files above"
+echo "check-install: all ${#expected[@]} files are in place"
+
+for program in tarvanix-data-ex tarvex; do
+  file -b "$stage/usr/bin/$program" | grep -q '^ELF .* executable' ||
+    fail "/usr/bin/$program is no executable: $(file -b "$stage/usr/bin/$program")"
+  [[ -x "$stage/usr/bin/$program" ]] || fail "/usr/bin/$program is not executable"
+done
+for size in "${sizes[@]}"; do
+  png="$share/icons/hicolor/${size}x${size}/apps/tarvanix-data-ex.png"
+  file -b "$png" | grep -q "^PNG image data, $size x $size," ||
+    fail "${png#"$stage"} is not a $size x $size PNG: $(file -b "$png")"
+done
+zcat "$share/doc/$package/changelog.gz" | head -n 1 | grep -q "^$package ($version) " ||
+  fail "the changelog's latest entry is not $version: packaging/debian/changelog needs an entry"
+grep -q "<release version=\"$version\"" "$share/metainfo/io.github.ostrel.TarvanixDataEX.metainfo.xml" ||
+  fail "the metainfo lists no release $version: packaging/io.github.ostrel.TarvanixDataEX.metainfo.xml needs one"
+head -n 1 "$share/doc/$package/copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' ||
+  fail "the copyright file is not in Debian's machine-readable format"
+
+step "desktop-file-validate"
+desktop-file-validate "$share/applications/tarvanix-data-ex.desktop" ||
+  fail "desktop-file-validate found problems in the desktop entry"
+echo "check-install: the desktop entry is valid"
+
+step "appstreamcli validate --no-net"
+appstreamcli validate --no-net "$share/metainfo/io.github.ostrel.TarvanixDataEX.metainfo.xml" ||
+  fail "appstreamcli found problems in the metainfo"
+
+step "the MIME type"
+# update-mime-database reports a file it cannot read but still exits 0; what it built tells.
+mkdir -p "$work/mime/packages"
+cp "$share/mime/packages/tarvanix-data-ex.xml" "$work/mime/packages/"
+update-mime-database "$work/mime" >"$work/mime.log" 2>&1 || true
+if grep -q 'Failed\|error' "$work/mime.log" ||
+  ! grep -qx 'application/x-tarvanix-war-archive:war\*\.dir' "$work/mime/globs"; then
+  cat "$work/mime.log" >&2
+  fail "the MIME type file does not give application/x-tarvanix-war-archive for WAR*.DIR"
+fi
+echo "check-install: WAR*.DIR (any case) is application/x-tarvanix-war-archive"
+
+step "lintian $(basename "$deb")"
+lintian --fail-on error --display-info "$deb" || fail "lintian reports errors in $deb"
+echo "check-install: lintian reports no errors"
+
+step "dpkg -i $(basename "$deb")"
+installed=1
+"${as_root[@]}" dpkg -i "$deb" ||
+  fail "dpkg -i failed (a missing dependency? apt-get install -f brings it)"
+dpkg -L "$package" | grep -qx /usr/bin/tarvex || fail "the package did not install /usr/bin/tarvex"
+grep -q '^application/x-tarvanix-war-archive:' /usr/share/mime/globs ||
+  fail "the installed MIME type is not in the MIME database (did the shared-mime-info trigger run?)"
+
+step "the installed programs run"
+/usr/bin/tarvex --help >"$work/help.txt" || fail "/usr/bin/tarvex --help failed"
+grep -q 'tarvex' "$work/help.txt" || fail "/usr/bin/tarvex --help printed no usage"
+head -n 3 "$work/help.txt"
+mkdir -m 700 "$work/runtime" "$work/settings"
+status=0
+XDG_RUNTIME_DIR="$work/runtime" TARVEX_SETTINGS_DIR="$work/settings" QT_QPA_PLATFORM=offscreen \
+  timeout 5 /usr/bin/tarvanix-data-ex >"$work/window.log" 2>&1 || status=$?
+if [[ $status -ne 124 ]]; then
+  cat "$work/window.log" >&2
+  fail "the installed window ended with code $status within 5 seconds instead of running"
+fi
+echo "check-install: the installed window ran until stopped"
+
+step "dpkg --purge $package"
+installed=0
+"${as_root[@]}" dpkg --purge "$package" || fail "dpkg --purge $package failed"
+[[ ! -e /usr/bin/tarvex && ! -e /usr/bin/tarvanix-data-ex ]] ||
+  fail "removing the package left its programs behind"
+
+echo
+echo "check-install: all checks passed"
