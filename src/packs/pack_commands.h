@@ -40,8 +40,11 @@ TPackCommandResult SaveUpdatePack(TVarConst& state, TFrontEnd& frontEnd, TPackPr
                                   const std::string& password, const std::string& homePageUrl);
 
 // "Load QVK Update Pack": every entry of the open archive whose 36 name bytes equal those of a
-// pack record is replaced through UpdateWARfromStream.
+// pack record is replaced through UpdateWARfromStream. When given, `entriesNotApplied` is told
+// how many matching entries UpdateWARfromStream declined (No to its question, no free space or
+// none known), also when the command ends early.
 TPackCommandResult LoadUpdatePack(TVarConst& state, TFrontEnd& frontEnd, TPackProgress& progress,
-                                  const std::string& password);
+                                  const std::string& password,
+                                  std::uint32_t* entriesNotApplied = nullptr);
 
 }  // namespace tarvex

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <regex>
 
 #include "archive/entry_data.h"
@@ -227,6 +228,42 @@ INSTANTIATE_TEST_SUITE_P(
                                  {0xA0, -1, 0xA0}},
                       TApplyCase{"names differ in case only", {"a.bmp"}, {"A.BMP"}, {}, {-1}}),
     TNameByWhat());
+
+struct TDeclineCase {
+  const char* what;
+  bool answer;  // to "Do you want to continue?"
+  std::optional<std::uint64_t> freeSpace;
+  std::uint32_t notApplied;
+};
+
+class LoadUpdatePackDeclined : public ::testing::TestWithParam<TDeclineCase> {};
+
+// A.BMP and B.BMP must grow, which asks and needs free space; C.BMP fits in place.
+TEST_P(LoadUpdatePackDeclined, CountsTheEntriesLeftUnchanged) {
+  const TDeclineCase& c = GetParam();
+  TPackTestbed bed;
+  bed.OpenArchive(
+      {{"A.BMP", SampleBytes(5, 1)}, {"B.BMP", SampleBytes(5, 2)}, {"C.BMP", SampleBytes(20, 3)}});
+  bed.frontEnd.openFiles.push_back(PackOfRecords(bed, {"A.BMP", "B.BMP", "C.BMP"}));
+  bed.frontEnd.answer = c.answer;
+  bed.state.FreeSpaceOf = [&](const std::string&) { return c.freeSpace; };
+  std::uint32_t notApplied = 99;
+  EXPECT_EQ(LoadUpdatePack(bed.state, bed.frontEnd, bed.progress, TestPassword, &notApplied),
+            TPackCommandResult::Done)
+      << c.what;
+  EXPECT_EQ(bed.frontEnd.status(), "Tarvanix WAR file Updated!") << c.what;
+  EXPECT_EQ(notApplied, c.notApplied) << c.what;
+  EXPECT_EQ(bed.state.WarEntries[2].Size, 10) << c.what;
+  EXPECT_EQ(bed.state.WarEntries[0].Size, c.notApplied == 0 ? 10 : 5) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LoadUpdatePackDeclined,
+                         ::testing::Values(TDeclineCase{"Yes and room", true, 1u << 20, 0},
+                                           TDeclineCase{"No to the question", false, 1u << 20, 2},
+                                           TDeclineCase{"free space unknown", true, std::nullopt,
+                                                        2},
+                                           TDeclineCase{"too little free space", true, 9, 2}),
+                         TNameByWhat());
 
 TEST(LoadUpdatePack, NameBytesAfterTheZeroTravelAndMustMatch) {
   auto withJunk = [](std::vector<std::uint8_t> archive) {
