@@ -32,9 +32,10 @@ enum class TPackCommandResult {
 };
 
 // "Save QVK Update Pack": the selected entries (indices into WarEntries) into a new pack. The
-// pack is built under a temporary name beside the chosen one and moved over it only when
-// complete, so an abort or a failure leaves an old pack of that name as it was. Failures of
-// files and streams throw StreamError after the progress display and the files are cleaned up.
+// pack is built in an unnamed file beside the chosen one (TPackFile) and put in its place only
+// when complete, so an abort, a failure or a kill leaves an old pack of that name as it was.
+// Failures of files and streams throw StreamError after the progress display and the files are
+// cleaned up.
 TPackCommandResult SaveUpdatePack(TVarConst& state, TFrontEnd& frontEnd, TPackProgress& progress,
                                   const std::vector<std::int32_t>& selected,
                                   const std::string& password, const std::string& homePageUrl);
