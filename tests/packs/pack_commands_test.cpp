@@ -366,6 +366,49 @@ TEST(LoadUpdatePack, AbortWhileApplyingKeepsWhatWasReplaced) {
   EXPECT_EQ(EntryBytes(bed.state, 2), SampleBytes(20, 5));
 }
 
+// Where INFO.TXT's local header begins in a pack the builder wrote: right after DATA's data
+// descriptor.
+std::size_t InfoTextHeaderAt(const std::vector<std::uint8_t>& pack) {
+  const std::string name = InfoTextEntryName;
+  for (std::size_t at = 0; at + 30 + name.size() <= pack.size(); ++at) {
+    if (pack[at] == 'P' && pack[at + 1] == 'K' && pack[at + 2] == 3 && pack[at + 3] == 4 &&
+        pack[at + 26] == name.size() && pack[at + 27] == 0 &&
+        std::equal(name.begin(), name.end(), pack.begin() + static_cast<std::ptrdiff_t>(at + 30))) {
+      return at;
+    }
+  }
+  ADD_FAILURE() << "no INFO.TXT";
+  return pack.size();
+}
+
+// A build that stopped right after DATA left a complete DATA and nothing after it.
+TEST(LoadUpdatePack, PackEndingRightAfterDataAppliesAndACutDataDoesNot) {
+  TPackTestbed source;
+  source.OpenArchive(SourceEntries(), "A.DIR");
+  const std::string pack = source.dir.file("P.QVK");
+  source.BuildPack({0, 1}, pack);
+  const auto whole = ReadFileBytes(pack);
+  const std::size_t dataEnd = InfoTextHeaderAt(whole);
+  for (const std::size_t cut : {std::size_t{0}, std::size_t{1}, std::size_t{16}}) {
+    WriteFileBytes(pack,
+                   {whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(dataEnd - cut)});
+    TPackTestbed target;
+    const std::string archive = target.OpenArchive(TargetEntries(), "B.DIR");
+    target.frontEnd.openFiles.push_back(pack);
+    const TPackCommandResult result =
+        LoadUpdatePack(target.state, target.frontEnd, target.progress, TestPassword);
+    OpenWarDIR(target.state, target.frontEnd, archive);
+    if (cut == 0) {
+      EXPECT_EQ(result, TPackCommandResult::Done);
+      EXPECT_EQ(EntryBytes(target.state, 0), SourceEntries()[0].bytes);
+      EXPECT_EQ(EntryBytes(target.state, 1), SourceEntries()[1].bytes);
+    } else {
+      EXPECT_EQ(result, TPackCommandResult::NotApplied) << cut;
+      EXPECT_EQ(EntryBytes(target.state, 0), TargetEntries()[0].bytes) << cut;
+    }
+  }
+}
+
 TEST(LoadUpdatePack, EscapeDuringTheExtractionActsAtTheCheckPointAfterIt) {
   TPackTestbed bed;
   bed.OpenArchive({{"A.BMP", SampleBytes(20, 5)}});
