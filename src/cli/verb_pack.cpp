@@ -88,6 +88,18 @@ int Finish(TPackCommandResult result, const TPackFrontEnd& frontEnd, std::ostrea
   return result == TPackCommandResult::Done ? 0 : 1;
 }
 
+// The pack ran to its end, but UpdateWARfromStream declined some of its entries.
+constexpr int DoneInPart = 3;
+
+int FinishApply(TPackCommandResult result, std::uint32_t notApplied, const TPackFrontEnd& frontEnd,
+                std::ostream& out, std::ostream& err) {
+  const int status = Finish(result, frontEnd, out);
+  if (notApplied == 0) return status;
+  err << "tarvex pack: " << notApplied << (notApplied == 1 ? " entry was" : " entries were")
+      << " not applied\n";
+  return status == 0 ? DoneInPart : status;
+}
+
 int RunPack(VerbArgs args, std::ostream& out, std::ostream& err) {
   std::vector<std::string> positional;
   bool yes = false;
@@ -123,7 +135,10 @@ int RunPack(VerbArgs args, std::ostream& out, std::ostream& err) {
 
   if (!build) {
     frontEnd.fileToOpen = positional[2];
-    return Finish(LoadUpdatePack(state, frontEnd, progress, PackPasswordForCli()), frontEnd, out);
+    std::uint32_t notApplied = 0;
+    const TPackCommandResult result =
+        LoadUpdatePack(state, frontEnd, progress, PackPasswordForCli(), &notApplied);
+    return FinishApply(result, notApplied, frontEnd, out, err);
   }
   std::vector<std::int32_t> selected;
   if (all) {
@@ -155,7 +170,8 @@ const TVerb PackVerb{
     "  The pack password is taken from the environment variable TARVEX_PACK_PASSWORD, else the\n"
     "  PackPassword setting of the desktop program. Ctrl+C aborts. The outcome goes to standard "
     "output; the exit status is 0\n"
-    "  when the command ran to its end, 1 otherwise.\n",
+    "  when the command ran to its end, 3 when apply ran to its end but left entries unchanged\n"
+    "  (their count goes to standard error), 1 otherwise.\n",
     RunPack};
 
 }  // namespace tarvex::cli

@@ -33,7 +33,7 @@ std::string NotAppliedText(TZipReadResult result) {
 enum class TApplyEnd { Complete, Aborted, Damaged };
 
 TApplyEnd ApplyPayload(TVarConst& state, TFrontEnd& frontEnd, TPackProgress& progress,
-                       TPackPayloadReader& reader) {
+                       TPackPayloadReader& reader, std::uint32_t& notApplied) {
   std::uint32_t matchedRecords = 0;
   TPackRecord next;
   for (;;) {
@@ -49,7 +49,7 @@ TApplyEnd ApplyPayload(TVarConst& state, TFrontEnd& frontEnd, TPackProgress& pro
         ++matchedRecords;
       }
       state.EntryBuffer.assign(next.bytes.begin(), next.bytes.end());
-      UpdateWARfromStream(state, frontEnd, static_cast<std::uint16_t>(index));
+      if (!UpdateWARfromStream(state, frontEnd, static_cast<std::uint16_t>(index))) ++notApplied;
       state.ProgressPercent =
           static_cast<std::uint8_t>(50 + matchedRecords * 50 / reader.RecordCount());
       progress.ShowPercent(state.ProgressPercent);
@@ -61,7 +61,9 @@ TApplyEnd ApplyPayload(TVarConst& state, TFrontEnd& frontEnd, TPackProgress& pro
 }  // namespace
 
 TPackCommandResult LoadUpdatePack(TVarConst& state, TFrontEnd& frontEnd, TPackProgress& progress,
-                                  const std::string& password) {
+                                  const std::string& password, std::uint32_t* entriesNotApplied) {
+  std::uint32_t notApplied = 0;
+  if (entriesNotApplied) *entriesNotApplied = 0;
   if (state.EntryCount <= 0 || !state.WarStream) {
     frontEnd.ShowAppMessage("You Must load a valid Tarvanix WAR file to load a Tarvex Update Pack");
     return TPackCommandResult::Refused;
@@ -77,6 +79,7 @@ TPackCommandResult LoadUpdatePack(TVarConst& state, TFrontEnd& frontEnd, TPackPr
   progress.BeginProgress();
   state.PackBuffer.clear();
   auto finish = [&](const std::string& text) {
+    if (entriesNotApplied) *entriesNotApplied = notApplied;
     state.PackBuffer.clear();
     progress.EndProgress();
     frontEnd.SetStatusText(text);
@@ -94,7 +97,7 @@ TPackCommandResult LoadUpdatePack(TVarConst& state, TFrontEnd& frontEnd, TPackPr
       return TPackCommandResult::NotApplied;
     }
     TPackPayloadReader reader(state.PackBuffer);
-    switch (ApplyPayload(state, frontEnd, progress, reader)) {
+    switch (ApplyPayload(state, frontEnd, progress, reader, notApplied)) {
       case TApplyEnd::Complete:
         break;
       case TApplyEnd::Aborted:

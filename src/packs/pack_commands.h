@@ -32,16 +32,20 @@ enum class TPackCommandResult {
 };
 
 // "Save QVK Update Pack": the selected entries (indices into WarEntries) into a new pack. The
-// pack is built under a temporary name beside the chosen one and moved over it only when
-// complete, so an abort or a failure leaves an old pack of that name as it was. Failures of
-// files and streams throw StreamError after the progress display and the files are cleaned up.
+// pack is built in an unnamed file beside the chosen one (TPackFile) and put in its place only
+// when complete, so an abort, a failure or a kill leaves an old pack of that name as it was.
+// Failures of files and streams throw StreamError after the progress display and the files are
+// cleaned up.
 TPackCommandResult SaveUpdatePack(TVarConst& state, TFrontEnd& frontEnd, TPackProgress& progress,
                                   const std::vector<std::int32_t>& selected,
                                   const std::string& password, const std::string& homePageUrl);
 
 // "Load QVK Update Pack": every entry of the open archive whose 36 name bytes equal those of a
-// pack record is replaced through UpdateWARfromStream.
+// pack record is replaced through UpdateWARfromStream. When given, `entriesNotApplied` is told
+// how many matching entries UpdateWARfromStream declined (No to its question, no free space or
+// none known), also when the command ends early.
 TPackCommandResult LoadUpdatePack(TVarConst& state, TFrontEnd& frontEnd, TPackProgress& progress,
-                                  const std::string& password);
+                                  const std::string& password,
+                                  std::uint32_t* entriesNotApplied = nullptr);
 
 }  // namespace tarvex

@@ -2,10 +2,13 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <memory>
 #include <new>
 #include <optional>
@@ -26,6 +29,54 @@ using TArchivePtr = std::unique_ptr<archive, TArchiveCloser>;
 
 constexpr std::size_t ReadBlockSize = 1 << 16;
 
+// The streamable reader looks 24 bytes ahead when it takes a data descriptor (room for a Zip64
+// one), so an archive that ends right after the 16-byte descriptor of its last entry, as one
+// whose writing stopped before the central directory does, reads as cut short although the
+// entry is whole. It is read with an empty end record after its last byte: a descriptor that is
+// really cut still fails its size and CRC checks.
+constexpr std::array<std::uint8_t, 22> EmptyEndRecord = {0x50, 0x4b, 0x05, 0x06};
+
+struct TFileThenEndRecord {
+  int fd = -1;
+  bool anyByteRead = false;  // an empty file stays no archive at all
+  bool endRecordGiven = false;
+  std::array<std::uint8_t, ReadBlockSize> block{};
+
+  TFileThenEndRecord() = default;
+  TFileThenEndRecord(const TFileThenEndRecord&) = delete;
+  TFileThenEndRecord& operator=(const TFileThenEndRecord&) = delete;
+  ~TFileThenEndRecord() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+la_ssize_t ReadFileThenEndRecord(archive* reader, void* data, const void** buffer) {
+  auto& source = *static_cast<TFileThenEndRecord*>(data);
+  for (;;) {
+    const ssize_t got = ::read(source.fd, source.block.data(), source.block.size());
+    if (got > 0) {
+      source.anyByteRead = true;
+      *buffer = source.block.data();
+      return got;
+    }
+    if (got == 0) break;
+    if (errno == EINTR) continue;
+    archive_set_error(reader, errno, "read failed");
+    return -1;
+  }
+  if (source.endRecordGiven || !source.anyByteRead) return 0;
+  source.endRecordGiven = true;
+  *buffer = EmptyEndRecord.data();
+  return static_cast<la_ssize_t>(EmptyEndRecord.size());
+}
+
+int CloseFile(archive*, void* data) {
+  auto& source = *static_cast<TFileThenEndRecord*>(data);
+  if (source.fd >= 0) ::close(source.fd);
+  source.fd = -1;
+  return ARCHIVE_OK;
+}
+
 // Deflate expands a byte to at most 1032; a size in the headers beyond that is not trusted with
 // memory before the bytes arrive.
 constexpr std::uint64_t MaxDeflateRatio = 1032;
@@ -35,6 +86,8 @@ TZipReadResult ExtractWith(TReaderKind kind, const std::string& zipPath,
                            std::uint64_t fileSize, TByteBuffer& out, const TZipReadReport& report,
                            std::uint64_t maxBytes) {
   out.clear();
+  // Before the reader, which reads from it until it is freed.
+  auto source = std::make_unique<TFileThenEndRecord>();
   TArchivePtr reader(archive_read_new());
   if (!reader) throw std::bad_alloc();
   if (kind == TReaderKind::Seekable) {
@@ -42,9 +95,20 @@ TZipReadResult ExtractWith(TReaderKind kind, const std::string& zipPath,
   } else {
     archive_read_support_format_zip_streamable(reader.get());
   }
-  if (archive_read_add_passphrase(reader.get(), password.c_str()) != ARCHIVE_OK ||
-      archive_read_open_filename(reader.get(), zipPath.c_str(), ReadBlockSize) != ARCHIVE_OK) {
+  if (archive_read_add_passphrase(reader.get(), password.c_str()) != ARCHIVE_OK) {
     return TZipReadResult::NotReadable;
+  }
+  if (kind == TReaderKind::Seekable) {
+    if (archive_read_open_filename(reader.get(), zipPath.c_str(), ReadBlockSize) != ARCHIVE_OK) {
+      return TZipReadResult::NotReadable;
+    }
+  } else {
+    source->fd = ::open(zipPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (source->fd < 0) return TZipReadResult::NotReadable;
+    if (archive_read_open(reader.get(), source.get(), nullptr, ReadFileThenEndRecord, CloseFile) !=
+        ARCHIVE_OK) {
+      return TZipReadResult::NotReadable;
+    }
   }
   archive_entry* entry = nullptr;
   for (;;) {

@@ -37,4 +37,25 @@ TZipAddResult AddZipEntry(const std::string& zipPath, bool create, const std::st
                           const std::optional<std::string>& password,
                           const TZipWriteReport& report);
 
+// Where a zip archive is kept while entries are added to it: the archive as it stands (empty
+// before the first addition), and the next one, which an addition writes whole before it takes
+// the place of the one it was made from. The functions that can fail return 0 or an errno value.
+class TZipStore {
+ public:
+  virtual ~TZipStore() = default;
+  virtual std::uint64_t Size() const = 0;
+  virtual int ReadAt(std::uint64_t at, std::span<std::uint8_t> into) = 0;
+  virtual int BeginWrite() = 0;
+  virtual int WriteAt(std::uint64_t at, std::span<const std::uint8_t> bytes) = 0;
+  virtual int CommitWrite() = 0;
+  virtual void RollbackWrite() = 0;
+};
+
+// AddZipEntry into `store`; `zipPath` only names the archive in errors. After a failure or a
+// cancel the store holds the archive as it was before the call.
+TZipAddResult AddZipEntry(TZipStore& store, const std::string& zipPath,
+                          const std::string& entryName, std::span<const std::uint8_t> bytes,
+                          const std::optional<std::string>& password,
+                          const TZipWriteReport& report);
+
 }  // namespace tarvex

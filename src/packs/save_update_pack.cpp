@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 
 #include "packs/info_text.h"
 #include "packs/pack_commands.h"
@@ -52,51 +53,43 @@ class TPackBuild {
         selection_(std::move(selection)),
         password_(password),
         homePageUrl_(homePageUrl),
-        packPath_(std::move(packPath)),
-        temporaryPath_(TemporaryPackPath(packPath_)) {}
+        packPath_(std::move(packPath)) {}
 
-  // True when the pack was built; false on Escape.
-  bool Run() {
-    try {
-      return Build();
-    } catch (const TZipWriteError& failure) {
-      // Name the pack the user chose, not the temporary file it is built in.
-      throw StreamError("Cannot create file " + packPath_ + ": " + failure.Reason());
-    }
+  // The pack in place, or nothing on Escape.
+  std::optional<TPackFile::TPlaced> Run() {
+    // Also removes what a killed build of this pack left.
+    TPackFile file(packPath_);
+    if (!Build(file)) return std::nullopt;
+    return file.Place();
   }
 
-  // After an abort or a failure: no partial pack, no working file.
+  // After an abort or a failure: no working file. The pack file cleans up after itself.
   void CleanUp() {
-    RemoveFileIfPresent(temporaryPath_);
     RemoveFileIfPresent(state_.WorkFile);
     state_.PackBuffer.clear();
   }
 
  private:
-  bool Build() {
+  bool Build(TPackFile& file) {
     if (!CollectPayload()) return false;
     auto toZip = [this](int percent) {
       return UpdatePerc(state_, progress_, TZipComponent::Zip, percent);
     };
-    if (AddZipEntry(temporaryPath_, true, DataEntryName, state_.PackBuffer, password_, toZip) ==
+    if (AddZipEntry(file, packPath_, DataEntryName, state_.PackBuffer, password_, toZip) ==
             TZipAddResult::Cancelled ||
         CheckPoint(progress_, true)) {
       return false;
     }
     LoadInfoText();
-    if (AddZipEntry(temporaryPath_, false, InfoTextEntryName, state_.PackBuffer, std::nullopt,
-                    toZip) == TZipAddResult::Cancelled ||
+    if (AddZipEntry(file, packPath_, InfoTextEntryName, state_.PackBuffer, std::nullopt, toZip) ==
+            TZipAddResult::Cancelled ||
         CheckPoint(progress_, false)) {
       return false;
     }
     state_.PackBuffer.clear();
-    if (AddZipEntry(temporaryPath_, false, std::string(ProductTitle), state_.PackBuffer,
-                    std::nullopt, toZip) == TZipAddResult::Cancelled ||
-        CheckPoint(progress_, false)) {
-      return false;
-    }
-    CommitPackFile(temporaryPath_, packPath_);
-    return true;
+    return AddZipEntry(file, packPath_, std::string(ProductTitle), state_.PackBuffer, std::nullopt,
+                       toZip) == TZipAddResult::Added &&
+           !CheckPoint(progress_, false);
   }
 
   bool CollectPayload() {
@@ -138,7 +131,6 @@ class TPackBuild {
   const std::string& password_;
   const std::string& homePageUrl_;
   const std::string packPath_;
-  const std::string temporaryPath_;
 };
 
 }  // namespace
@@ -178,23 +170,28 @@ TPackCommandResult SaveUpdatePack(TVarConst& state, TFrontEnd& frontEnd, TPackPr
   progress.BeginProgress();
   state.PackBuffer.clear();
   TPackBuild build(state, progress, std::move(selection), password, homePageUrl, *chosen);
-  bool built = false;
+  std::optional<TPackFile::TPlaced> placed;
   try {
-    built = build.Run();
+    placed = build.Run();
   } catch (...) {
     build.CleanUp();
     progress.EndProgress();
     frontEnd.SetStatusText(PackFailedText);
     throw;
   }
-  if (!built) {
+  if (!placed) {
     build.CleanUp();
     progress.EndProgress();
     frontEnd.SetStatusText(PackAbortedText);
     return TPackCommandResult::Aborted;
   }
   progress.EndProgress();
-  frontEnd.SetStatusText("Update Pack CREATED! - " + *chosen);
+  std::string created = "Update Pack CREATED! - " + *chosen;
+  if (placed->folderNotSynced) {
+    created += " (but syncing its folder failed: " + *placed->folderNotSynced +
+               "; the pack may be lost if the system stops now)";
+  }
+  frontEnd.SetStatusText(created);
   state.PackBuffer.clear();
   return TPackCommandResult::Done;
 }

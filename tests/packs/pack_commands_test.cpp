@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <regex>
 
 #include "archive/entry_data.h"
@@ -228,6 +229,42 @@ INSTANTIATE_TEST_SUITE_P(
                       TApplyCase{"names differ in case only", {"a.bmp"}, {"A.BMP"}, {}, {-1}}),
     TNameByWhat());
 
+struct TDeclineCase {
+  const char* what;
+  bool answer;  // to "Do you want to continue?"
+  std::optional<std::uint64_t> freeSpace;
+  std::uint32_t notApplied;
+};
+
+class LoadUpdatePackDeclined : public ::testing::TestWithParam<TDeclineCase> {};
+
+// A.BMP and B.BMP must grow, which asks and needs free space; C.BMP fits in place.
+TEST_P(LoadUpdatePackDeclined, CountsTheEntriesLeftUnchanged) {
+  const TDeclineCase& c = GetParam();
+  TPackTestbed bed;
+  bed.OpenArchive(
+      {{"A.BMP", SampleBytes(5, 1)}, {"B.BMP", SampleBytes(5, 2)}, {"C.BMP", SampleBytes(20, 3)}});
+  bed.frontEnd.openFiles.push_back(PackOfRecords(bed, {"A.BMP", "B.BMP", "C.BMP"}));
+  bed.frontEnd.answer = c.answer;
+  bed.state.FreeSpaceOf = [&](const std::string&) { return c.freeSpace; };
+  std::uint32_t notApplied = 99;
+  EXPECT_EQ(LoadUpdatePack(bed.state, bed.frontEnd, bed.progress, TestPassword, &notApplied),
+            TPackCommandResult::Done)
+      << c.what;
+  EXPECT_EQ(bed.frontEnd.status(), "Tarvanix WAR file Updated!") << c.what;
+  EXPECT_EQ(notApplied, c.notApplied) << c.what;
+  EXPECT_EQ(bed.state.WarEntries[2].Size, 10) << c.what;
+  EXPECT_EQ(bed.state.WarEntries[0].Size, c.notApplied == 0 ? 10 : 5) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LoadUpdatePackDeclined,
+                         ::testing::Values(TDeclineCase{"Yes and room", true, 1u << 20, 0},
+                                           TDeclineCase{"No to the question", false, 1u << 20, 2},
+                                           TDeclineCase{"free space unknown", true, std::nullopt,
+                                                        2},
+                                           TDeclineCase{"too little free space", true, 9, 2}),
+                         TNameByWhat());
+
 TEST(LoadUpdatePack, NameBytesAfterTheZeroTravelAndMustMatch) {
   auto withJunk = [](std::vector<std::uint8_t> archive) {
     archive[9] = 'x';  // "JUNK.BMP", its zero, then stray bytes
@@ -327,6 +364,49 @@ TEST(LoadUpdatePack, AbortWhileApplyingKeepsWhatWasReplaced) {
   EXPECT_EQ(EntryBytes(bed.state, 0), Filled(0xA0));
   EXPECT_EQ(EntryBytes(bed.state, 1), SampleBytes(20, 5));
   EXPECT_EQ(EntryBytes(bed.state, 2), SampleBytes(20, 5));
+}
+
+// Where INFO.TXT's local header begins in a pack the builder wrote: right after DATA's data
+// descriptor.
+std::size_t InfoTextHeaderAt(const std::vector<std::uint8_t>& pack) {
+  const std::string name = InfoTextEntryName;
+  for (std::size_t at = 0; at + 30 + name.size() <= pack.size(); ++at) {
+    if (pack[at] == 'P' && pack[at + 1] == 'K' && pack[at + 2] == 3 && pack[at + 3] == 4 &&
+        pack[at + 26] == name.size() && pack[at + 27] == 0 &&
+        std::equal(name.begin(), name.end(), pack.begin() + static_cast<std::ptrdiff_t>(at + 30))) {
+      return at;
+    }
+  }
+  ADD_FAILURE() << "no INFO.TXT";
+  return pack.size();
+}
+
+// A build that stopped right after DATA left a complete DATA and nothing after it.
+TEST(LoadUpdatePack, PackEndingRightAfterDataAppliesAndACutDataDoesNot) {
+  TPackTestbed source;
+  source.OpenArchive(SourceEntries(), "A.DIR");
+  const std::string pack = source.dir.file("P.QVK");
+  source.BuildPack({0, 1}, pack);
+  const auto whole = ReadFileBytes(pack);
+  const std::size_t dataEnd = InfoTextHeaderAt(whole);
+  for (const std::size_t cut : {std::size_t{0}, std::size_t{1}, std::size_t{16}}) {
+    WriteFileBytes(pack,
+                   {whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(dataEnd - cut)});
+    TPackTestbed target;
+    const std::string archive = target.OpenArchive(TargetEntries(), "B.DIR");
+    target.frontEnd.openFiles.push_back(pack);
+    const TPackCommandResult result =
+        LoadUpdatePack(target.state, target.frontEnd, target.progress, TestPassword);
+    OpenWarDIR(target.state, target.frontEnd, archive);
+    if (cut == 0) {
+      EXPECT_EQ(result, TPackCommandResult::Done);
+      EXPECT_EQ(EntryBytes(target.state, 0), SourceEntries()[0].bytes);
+      EXPECT_EQ(EntryBytes(target.state, 1), SourceEntries()[1].bytes);
+    } else {
+      EXPECT_EQ(result, TPackCommandResult::NotApplied) << cut;
+      EXPECT_EQ(EntryBytes(target.state, 0), TargetEntries()[0].bytes) << cut;
+    }
+  }
 }
 
 TEST(LoadUpdatePack, EscapeDuringTheExtractionActsAtTheCheckPointAfterIt) {

@@ -46,14 +46,17 @@ TEST_F(PackVerb, BuildThenApply) {
   EXPECT_EQ(built.status, 0) << built.err;
   EXPECT_EQ(built.out, "Update Pack CREATED! - " + pack + "\n");
 
-  // A.BMP grows, which needs the Yes of --yes.
+  // A.BMP grows, which needs the Yes of --yes: without it the apply is done in part.
   TRun applied = Tarvex({"pack", "apply", target, pack});
-  EXPECT_EQ(applied.status, 0) << applied.err;
+  EXPECT_EQ(applied.status, 3) << applied.err;
   EXPECT_EQ(applied.out, "Tarvanix WAR file Updated!\n");
   EXPECT_NE(applied.err.find("Do you want to continue? No"), std::string::npos);
+  EXPECT_NE(applied.err.find("tarvex pack: 1 entry was not applied\n"), std::string::npos)
+      << applied.err;
   EXPECT_EQ(RecordInFile(target, 0).Size, 400);
   applied = Tarvex({"pack", "apply", target, pack, "--yes"});
   EXPECT_EQ(applied.status, 0) << applied.err;
+  EXPECT_EQ(applied.err.find("not applied"), std::string::npos) << applied.err;
   EXPECT_EQ(RecordInFile(target, 0).Size, 500);
   EXPECT_EQ(RecordInFile(target, 1).Size, 4);
 }

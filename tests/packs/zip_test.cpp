@@ -191,6 +191,18 @@ std::size_t CentralDirectoryAt(const std::string& zip) {
   return Le32(bytes, EndRecordAt(bytes) + 16);
 }
 
+// Where the entry after the first begins: the end of the first one's data descriptor.
+std::size_t SecondEntryAt(const std::string& zip) {
+  return CentralDirectory(ReadFileBytes(zip)).at(1).localHeader;
+}
+
+// Our pack cut `back` bytes before the end of DATA, as if its writing had stopped there.
+void WritePackCutAtData(const std::string& zip, std::size_t back) {
+  WritePack(zip, Payload);
+  ASSERT_EQ(CentralDirectory(ReadFileBytes(zip)).at(0).flags & 8, 8) << "no data descriptor";
+  Truncate(zip, SecondEntryAt(zip) - back);
+}
+
 const TReadCase ReadCases[] = {
     {"right password", [](const std::string& z) { WritePack(z, Payload); },
      TZipReadResult::Extracted},
@@ -225,6 +237,20 @@ const TReadCase ReadCases[] = {
      [](const std::string& z) {
        WritePack(z, Payload);
        Truncate(z, FirstDataAt(ReadFileBytes(z)) + 500);
+     },
+     TZipReadResult::Unreadable},
+    {"cut right after DATA's data descriptor",
+     [](const std::string& z) { WritePackCutAtData(z, 0); }, TZipReadResult::Extracted},
+    {"cut inside DATA's data descriptor, 1 byte short",
+     [](const std::string& z) { WritePackCutAtData(z, 1); }, TZipReadResult::Unreadable},
+    {"cut inside DATA's data descriptor, sizes gone",
+     [](const std::string& z) { WritePackCutAtData(z, 8); }, TZipReadResult::Unreadable},
+    {"cut before DATA's data descriptor", [](const std::string& z) { WritePackCutAtData(z, 16); },
+     TZipReadResult::Unreadable},
+    {"cut after DATA's data descriptor, CRC broken",
+     [](const std::string& z) {
+       WritePackCutAtData(z, 0);
+       FlipByte(z, ReadFileBytes(z).size() - 12);
      },
      TZipReadResult::Unreadable},
     {"CRC broken (stored, encrypted)",
@@ -356,6 +382,22 @@ TEST_F(ZipInterop, OurReaderReadsInfoZipPacks) {
   ASSERT_EQ(RunShell(In("cat DATA | zip -e -P " + pw + " -9 - - > S.QVK")), 0);
   ASSERT_EQ(RunShell(In("printf '@ -\\n@=DATA\\n' | zipnote -w S.QVK")), 0);
   ExpectOurReaderExtracts(dir.file("S.QVK"));
+}
+
+TEST_F(ZipInterop, InfoZipPackCutRightAfterDataAppliesAndOneByteLessDoesNot) {
+  RequireTool("zip");
+  WriteFileBytes(dir.file("DATA"), Payload);
+  WriteFileBytes(dir.file("INFO.TXT"), BytesOf("\r\n Tarvanix Update Pack\r\n"));
+  ASSERT_EQ(RunShell(In("zip -e -P " + pw + " -9 P.QVK DATA INFO.TXT")), 0);
+  const auto whole = ReadFileBytes(pack);
+  ASSERT_EQ(CentralDirectory(whole).at(0).flags & 9, 9) << "DATA not encrypted with a descriptor";
+  const std::size_t dataEnd = SecondEntryAt(pack);
+  Truncate(pack, dataEnd);
+  ExpectOurReaderExtracts(pack);
+  Truncate(pack, dataEnd - 1);
+  TByteBuffer out;
+  EXPECT_EQ(ExtractZipEntry(pack, "DATA", TestPassword, out, nullptr), TZipReadResult::Unreadable);
+  EXPECT_TRUE(out.empty());
 }
 
 TEST_F(ZipInterop, OurReaderReadsSevenZipPacks) {
