@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <random>
 
+#include "support/file_io.h"
 #include "support/stream_error.h"
 
 namespace tarvex {
@@ -44,6 +45,7 @@ void CommitPackFile(const std::string& temporaryPath, const std::string& packPat
   if (::chmod(temporaryPath.c_str(), 0666 & ~mask) != 0) throw StreamError::CannotCreate(packPath);
   // libzip does not sync what it wrote.
   if (!SyncPath(temporaryPath, O_RDONLY)) throw StreamError::WriteFailed();
+  const TReplaceLock replaced(packPath);
   if (::rename(temporaryPath.c_str(), packPath.c_str()) != 0) {
     throw StreamError::CannotCreate(packPath);
   }
