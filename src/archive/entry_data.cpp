@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 
 #include "support/file_io.h"
 #include "support/formatting.h"
@@ -55,32 +56,46 @@ std::string SafeEntryFileName(const std::string& entryName) {
   return safe;
 }
 
-void ExtractEntry(TVarConst& state, TFrontEnd& frontEnd,
-                  const std::vector<std::int32_t>& selected) {
+std::int32_t ExtractEntry(TVarConst& state, TFrontEnd& frontEnd,
+                          const std::vector<std::int32_t>& selected) {
   std::vector<std::int32_t> order(selected);
   std::sort(order.begin(), order.end());
   order.erase(std::unique(order.begin(), order.end()), order.end());
-  std::filesystem::path folder;
+  std::filesystem::path folderPath;
+  std::unique_ptr<TOpenFolder> folder;
+  std::int32_t refused = 0;
   bool first = true;
   for (std::int32_t index : order) {
     const std::string name = RecordAt(state, index).NameText();
+    std::string fileName;
     std::string target;
     std::string shown;
     if (first) {
       auto chosen = frontEnd.ChooseFileToSave(AllFilesFilter, "", SafeEntryFileName(name));
-      if (!chosen) return;
+      if (!chosen) return refused;
       target = *chosen;
       shown = *chosen;
-      folder = std::filesystem::path(*chosen).parent_path();
+      folderPath = std::filesystem::path(*chosen).parent_path();
+      fileName = std::filesystem::path(*chosen).filename().string();
     } else {
       shown = SafeEntryFileName(name);
-      target = (folder / shown).string();
+      fileName = shown;
+      target = (folderPath / shown).string();
     }
-    ReadEntry(state, index);
-    WriteWholeFile(target, state.EntryBuffer);
-    frontEnd.SetStatusText(name + " Saved to " + shown);
     first = false;
+    ReadEntry(state, index);
+    // Every file of this extract goes into the folder as it was when the first was written.
+    if (!folder) folder = std::make_unique<TOpenFolder>(folderPath.string(), target);
+    // The archive is held with no sharing, so it cannot be created anew under any of its names.
+    if (WriteWholeFileIn(*folder, fileName, target, state.EntryBuffer,
+                         state.WarStream->Identity()) == TFolderWrite::SymbolicLink) {
+      frontEnd.SetStatusText(name + " Not Saved: " + shown + " is a symbolic link");
+      ++refused;
+      continue;
+    }
+    frontEnd.SetStatusText(name + " Saved to " + shown);
   }
+  return refused;
 }
 
 bool ImportEntry(TVarConst& state, TFrontEnd& frontEnd, std::int32_t target, ImportSource source) {
@@ -95,7 +110,7 @@ bool ImportEntry(TVarConst& state, TFrontEnd& frontEnd, std::int32_t target, Imp
       frontEnd.ShowErrorDialog("Error", ImportTooLargeText(*chosen));
       return false;
     }
-    ReadWholeFile(*chosen, state.EntryBuffer);
+    ReadWholeRegularFile(*chosen, state.EntryBuffer, state.WarStream->Identity());
     if (state.EntryBuffer.size() > static_cast<std::size_t>(MaxArchiveBytes)) {
       state.EntryBuffer.clear();
       frontEnd.ShowErrorDialog("Error", ImportTooLargeText(*chosen));

@@ -20,7 +20,11 @@ void ReadEntryToWorkFile(TVarConst& state, std::int32_t index);
 
 // The Extract command over the selected indices, in ascending order. The first is saved where the
 // save dialog says; the others go beside it under their own names, made safe for the file system.
-void ExtractEntry(TVarConst& state, TFrontEnd& frontEnd, const std::vector<std::int32_t>& selected);
+// A symbolic link in a file's place is not followed: that entry is refused with a status text and
+// the others go on. Returns the number of entries refused so. The open archive itself is never a
+// target: "Cannot create file %s".
+std::int32_t ExtractEntry(TVarConst& state, TFrontEnd& frontEnd,
+                          const std::vector<std::int32_t>& selected);
 
 // A file name for an entry name that cannot leave the folder it is written in: separators,
 // drive colons and control bytes become "_", and a name of dots only (such as "..") or an empty
@@ -29,7 +33,8 @@ std::string SafeEntryFileName(const std::string& entryName);
 
 enum class ImportSource { AskForFile, WorkFile };
 
-// The Import command for entry `target`. From AskForFile it asks for a file of the same type;
+// The Import command for entry `target`. From AskForFile it asks for a file of the same type; one
+// that is not a regular file, or is the open archive, gives "Cannot open file %s";
 // from WorkFile (the text editor's Update) it takes WorkFile and deletes it. Returns true when the
 // archive was written. The caller shows the entry again afterwards, written or not.
 bool ImportEntry(TVarConst& state, TFrontEnd& frontEnd, std::int32_t target, ImportSource source);

@@ -19,7 +19,7 @@ std::optional<std::uint64_t> DiskFreeSpace(const std::string& path) {
 }  // namespace
 
 TVarConst::TVarConst(std::optional<std::string> tempDirectory)
-    : WorkFile((tempDirectory ? WithTrailingSeparator(*tempDirectory) : TempDirectory()) +
+    : WorkFile((tempDirectory ? WithTrailingSeparator(*tempDirectory) : WorkFolder()) +
                WorkFileName),
       FreeSpaceOf(DiskFreeSpace) {}
 

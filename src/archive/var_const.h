@@ -18,7 +18,7 @@ using TByteBuffer = std::vector<std::uint8_t>;
 // The working state of the program: the open archive, its directory table, the buffers through
 // which entry bytes and pack payloads pass, and the name of the one working file.
 struct TVarConst {
-  // Forms the working file's name in `tempDirectory` (the system's temporary folder by default).
+  // Forms the working file's name in `tempDirectory`, by default the user's own WorkFolder().
   explicit TVarConst(std::optional<std::string> tempDirectory = std::nullopt);
 
   std::unique_ptr<TWarFile> WarStream;

@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include "support/file_io.h"
+
 namespace tarvex {
 
 // The open archive: one handle, read and write, held exclusively. While it is open no other
@@ -36,6 +38,9 @@ class TWarFile {
   void SyncData();
 
   const std::string& Path() const { return path_; }
+
+  // Which file is open, whatever path it was opened by; nothing when it cannot be determined.
+  std::optional<TFileId> Identity() const { return FileIdOf(fd_); }
 
  private:
   TWarFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}

@@ -77,12 +77,18 @@ int RunTarvex(const std::vector<std::string>& args, std::ostream& out, std::ostr
         return 0;
       }
     }
+    int status = 1;
     try {
-      return verb->run(rest, out, err);
+      status = verb->run(rest, out, err);
     } catch (const std::exception& failure) {
       err << failure.what() << '\n';
+    }
+    // Output that never arrived (a full disk, a closed pipe) is a failure like any other.
+    if (!out.flush()) {
+      err << "tarvex " << verb->name << ": cannot write the output\n";
       return 1;
     }
+    return status;
   }
   err << "tarvex: unknown verb '" << args[0] << "'\n\n";
   PrintOverview(err);

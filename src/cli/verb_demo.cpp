@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <ostream>
 
 #include "archive/archive_builder.h"
@@ -10,10 +12,25 @@ namespace tarvex::cli {
 namespace {
 
 int RunDemo(VerbArgs args, std::ostream& out, std::ostream& err) {
-  if (args.size() != 1) return UsageError(DemoVerb, err, "expected one OUT.DIR");
+  std::vector<std::string> positional;
+  bool force = false;
+  for (const std::string& arg : args) {
+    if (arg == "--force") {
+      force = true;
+    } else {
+      positional.push_back(arg);
+    }
+  }
+  if (positional.size() != 1) return UsageError(DemoVerb, err, "expected one OUT.DIR");
+  const std::string& target = positional[0];
+  struct stat info {};
+  if (!force && ::lstat(target.c_str(), &info) == 0) {
+    err << "tarvex demo: " << target << " exists; --force replaces it\n";
+    return 1;
+  }
   const auto entries = DemoEntries();
-  WriteWholeFile(args[0], BuildWarArchive(entries));
-  out << "Wrote " << args[0] << " with " << entries.size() << " entries\n";
+  WriteWholeFile(target, BuildWarArchive(entries));
+  out << "Wrote " << target << " with " << entries.size() << " entries\n";
   return 0;
 }
 
@@ -21,9 +38,10 @@ int RunDemo(VerbArgs args, std::ostream& out, std::ostream& err) {
 
 const TVerb DemoVerb{
     "demo",
-    "demo OUT.DIR\n"
+    "demo OUT.DIR [--force]\n"
     "  Writes a small demo archive with pictures, texts, a sound and data entries,\n"
-    "  all made by this program, for trying the tools without the game.\n",
+    "  all made by this program, for trying the tools without the game. An existing\n"
+    "  OUT.DIR is replaced only with --force, and never while it is open elsewhere.\n",
     RunDemo};
 
 }  // namespace tarvex::cli

@@ -41,7 +41,12 @@ int RunExtract(VerbArgs args, std::ostream& out, std::ostream& err) {
     for (std::int32_t i = 0; i < state.EntryCount; ++i) selected.push_back(i);
   }
   frontEnd.saveFolder = folder;
-  ExtractEntry(state, frontEnd, selected);
+  const std::int32_t refused = ExtractEntry(state, frontEnd, selected);
+  if (refused > 0) {
+    err << "tarvex extract: " << refused << (refused == 1 ? " entry" : " entries")
+        << " not extracted\n";
+    return 3;
+  }
   return 0;
 }
 
@@ -51,7 +56,9 @@ const TVerb ExtractVerb{
     "extract",
     "extract ARCHIVE -o DIR [INDEX...]\n"
     "  Writes the named entries (all when none is named) as files: the first into DIR, the\n"
-    "  others beside it, each under its entry name made safe for the file system.\n",
+    "  others beside it, each under its entry name made safe for the file system. A symbolic\n"
+    "  link in a file's place is never followed: that entry is not extracted, the others are.\n"
+    "  Exits 0 when every entry was written, 3 when some were not, 1 on a failure.\n",
     RunExtract};
 
 }  // namespace tarvex::cli

@@ -30,6 +30,10 @@ int RunImport(VerbArgs args, std::ostream& out, std::ostream& err) {
     err << "Cannot open file " << positional[2] << '\n';
     return 1;
   }
+  if (!RegularFileSize(positional[2])) {
+    err << "tarvex import: " << positional[2] << " is not a regular file\n";
+    return 1;
+  }
   frontEnd.answerYes = yes;
   frontEnd.fileToOpen = positional[2];
   const bool written = ImportEntry(state, frontEnd, *index, ImportSource::AskForFile);

@@ -53,6 +53,11 @@ int RunPaste(VerbArgs args, std::ostream& out, std::ostream& err) {
     err << "Cannot open file " << positional[2] << '\n';
     return 1;
   }
+  // The picture reader would wait for a FIFO's writer forever.
+  if (!RegularFileSize(positional[2])) {
+    err << "tarvex paste: " << positional[2] << " is not a regular file\n";
+    return 1;
+  }
   QImageReader reader(QString::fromLocal8Bit(positional[2].c_str()));
   const QImage bitmap = reader.read();
   if (bitmap.isNull()) {

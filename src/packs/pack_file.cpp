@@ -11,6 +11,7 @@
 #include <limits>
 #include <utility>
 
+#include "support/file_io.h"
 #include "support/stream_error.h"
 
 namespace tarvex {
@@ -184,6 +185,8 @@ TPackFile::TPlaced TPackFile::Place() {
   if (!Step(TPackFileStep::SyncFile) || ::fsync(current_) != 0) {
     throw failure("cannot sync it", errno);
   }
+  // An archive open in the window (or any file another opener of ours holds) is not replaced.
+  const TReplaceLock replaced(packPath_);
   if (!currentNamed_) {
     // A new pack is linked in at its own name, with nothing to clean up after a kill; an old one
     // is replaced through the temporary name, since a link cannot replace a file.

@@ -1,12 +1,15 @@
 #include "support/file_io.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <limits>
 
+#include "support/folders.h"
 #include "support/stream_error.h"
 
 namespace tarvex {
@@ -58,7 +61,45 @@ void WriteAllAndClose(Descriptor& file, std::span<const std::uint8_t> bytes) {
   if (!file.Close()) throw StreamError::WriteFailed();
 }
 
+TFileId IdOf(const struct stat& info) {
+  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+// Only another holder counts: a file system without flock support does not stop a write.
+bool LockedElsewhere(int fd, int operation) {
+  return ::flock(fd, operation | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+}
+
+// The descriptor was opened with O_NONBLOCK so that a FIFO cannot hang the open; a regular file
+// is read and written as usual.
+void ClearNonBlocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+// Empties the file opened (without O_TRUNC) under `shownPath` and writes `bytes` to it, once it
+// is known to be a regular file other than `refused` that nobody else holds.
+void ReplaceOpenedFile(Descriptor& file, const std::string& shownPath,
+                       std::span<const std::uint8_t> bytes, const std::optional<TFileId>& refused) {
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+      (refused && IdOf(info) == *refused) || LockedElsewhere(file.get(), LOCK_EX)) {
+    throw StreamError::CannotCreate(shownPath);
+  }
+  ClearNonBlocking(file.get());
+  if (::ftruncate(file.get(), 0) != 0) throw StreamError::CannotCreate(shownPath);
+  WriteAllAndClose(file, bytes);
+}
+
+constexpr int ReplaceOpenFlags = O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC;
+
 }  // namespace
+
+std::optional<TFileId> FileIdOf(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return std::nullopt;
+  return IdOf(info);
+}
 
 bool WriteAllAt(int fd, const std::uint8_t* data, std::size_t count, std::uint64_t offset) {
   while (count > 0) {
@@ -99,13 +140,63 @@ void ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
   ReadAll(file.get(), bytes);
 }
 
+void ReadWholeRegularFile(const std::string& path, std::vector<std::uint8_t>& bytes,
+                          const std::optional<TFileId>& refused) {
+  Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!file.valid()) throw StreamError::CannotOpen(path);
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+      (refused && IdOf(info) == *refused) || LockedElsewhere(file.get(), LOCK_SH)) {
+    throw StreamError::CannotOpen(path);
+  }
+  ClearNonBlocking(file.get());
+  ReadAll(file.get(), bytes);
+}
+
 void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes) {
-  Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  Descriptor file(::open(path.c_str(), ReplaceOpenFlags, 0666));
   if (!file.valid()) throw StreamError::CannotCreate(path);
-  WriteAllAndClose(file, bytes);
+  ReplaceOpenedFile(file, path, bytes, std::nullopt);
+}
+
+TOpenFolder::TOpenFolder(const std::string& folder, const std::string& shownPath)
+    : fd_(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+  if (fd_ < 0) throw StreamError::CannotCreate(shownPath);
+}
+
+TOpenFolder::~TOpenFolder() {
+  ::close(fd_);
+}
+
+TFolderWrite WriteWholeFileIn(const TOpenFolder& folder, const std::string& name,
+                              const std::string& shownPath, std::span<const std::uint8_t> bytes,
+                              const std::optional<TFileId>& refused) {
+  Descriptor file(::openat(folder.fd(), name.c_str(), ReplaceOpenFlags | O_NOFOLLOW, 0666));
+  if (!file.valid()) {
+    if (errno == ELOOP) return TFolderWrite::SymbolicLink;
+    throw StreamError::CannotCreate(shownPath);
+  }
+  ReplaceOpenedFile(file, shownPath, bytes, refused);
+  return TFolderWrite::Written;
+}
+
+TReplaceLock::TReplaceLock(const std::string& path) {
+  // A link in the file's place is what a rename replaces; the file it leads to stays untouched.
+  fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd_ >= 0 && LockedElsewhere(fd_, LOCK_EX)) {
+    ::close(fd_);
+    fd_ = -1;
+    throw StreamError::CannotCreate(path);
+  }
+}
+
+TReplaceLock::~TReplaceLock() {
+  if (fd_ >= 0) ::close(fd_);
 }
 
 void WritePrivateFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  if (!MakePrivateFolder(folder.empty() ? "." : folder)) throw StreamError::CannotCreate(path);
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) throw StreamError::CannotCreate(path);
   Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                          S_IRUSR | S_IWUSR));

@@ -11,14 +11,72 @@ namespace tarvex {
 
 // Whole-file reads and writes. Failures throw StreamError with the system's own messages.
 
+// Which file a path or descriptor leads to: equal for a hard link or any other spelling of it.
+struct TFileId {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const TFileId&) const = default;
+};
+
+// The identity of an open descriptor, or nothing when it cannot be determined.
+std::optional<TFileId> FileIdOf(int fd);
+
 // Reads the whole file into `bytes`, replacing its contents.
 void ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes);
 
-// Creates or replaces the file at `path` and writes `bytes` to it.
+// Reads a file given from outside whole into `bytes`, as ReadWholeFile does, but throws "Cannot
+// open file %s" without waiting when it is not a regular file (a FIFO would block), when it is
+// `refused`, or when a holder of our exclusive lock has it.
+void ReadWholeRegularFile(const std::string& path, std::vector<std::uint8_t>& bytes,
+                          const std::optional<TFileId>& refused = std::nullopt);
+
+// Creates or replaces the file at `path` and writes `bytes` to it. An existing file is emptied
+// only once our exclusive lock on it is taken; when another holder has the lock, or `path` is
+// not a regular file, it throws "Cannot create file %s" and the file stays as it was.
 void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes);
 
-// Writes a private file in a shared folder: a file already there is removed first, then the new one
-// is created exclusively, owner-only, without following a symbolic link planted under its name.
+// An open folder to create files in, relative to it: a rename of the folder or a link planted in
+// its place later does not redirect what is written.
+class TOpenFolder {
+ public:
+  // Throws "Cannot create file %s" with `shownPath` when the folder cannot be opened.
+  TOpenFolder(const std::string& folder, const std::string& shownPath);
+  TOpenFolder(const TOpenFolder&) = delete;
+  TOpenFolder& operator=(const TOpenFolder&) = delete;
+  ~TOpenFolder();
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+enum class TFolderWrite { Written, SymbolicLink };
+
+// WriteWholeFile for the file `name` inside `folder`, never following a symbolic link in its
+// place: such a link, dangling or not, is left alone and reported as SymbolicLink. The file
+// `refused` (the open archive) is never emptied: "Cannot create file %s" with `shownPath`.
+TFolderWrite WriteWholeFileIn(const TOpenFolder& folder, const std::string& name,
+                              const std::string& shownPath, std::span<const std::uint8_t> bytes,
+                              const std::optional<TFileId>& refused);
+
+// Holds our exclusive lock on the file at `path` while a writer replaces it (by renaming a new
+// file over it, for instance). Nothing to lock when there is no file yet. Throws "Cannot create
+// file %s" when another holder has the lock.
+class TReplaceLock {
+ public:
+  explicit TReplaceLock(const std::string& path);
+  TReplaceLock(const TReplaceLock&) = delete;
+  TReplaceLock& operator=(const TReplaceLock&) = delete;
+  ~TReplaceLock();
+
+ private:
+  int fd_ = -1;
+};
+
+// Writes a private file in a folder of the user's own, which is created (mode 0700) when missing
+// and must be a folder, not a link, owned by the user with mode 0700, else "Cannot create file
+// %s". A file already there is removed first, then the new one is created exclusively,
+// owner-only, without following a symbolic link planted under its name.
 void WritePrivateFile(const std::string& path, std::span<const std::uint8_t> bytes);
 
 // Reads a file written by WritePrivateFile; a symbolic link in its place is refused.

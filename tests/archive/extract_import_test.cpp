@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "archive/entry_data.h"
 #include "archive/open_archive.h"
 #include "support/file_io.h"
+#include "support/folders.h"
 #include "support/stream_error.h"
 #include "testsupport/archive_files.h"
 #include "testsupport/fake_front_end.h"
@@ -164,9 +166,119 @@ TEST_F(ExtractImportTest, WorkFileDoesNotFollowAPlantedLink) {
   EXPECT_EQ(state.EntryBuffer, BytesOf("entry bytes"));
 }
 
+std::string FailureOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const StreamError& error) {
+    return error.what();
+  }
+  return "no failure";
+}
+
+TEST_F(ExtractImportTest, TheOpenArchiveIsNeverAnExtractTarget) {
+  Open({{"A.DAT", BytesOf("aaa")}, {"B.DAT", BytesOf("bbb")}});
+  const auto archiveBytes = ReadFileBytes(path);
+  std::filesystem::create_directory(dir.file("sub"));
+  ASSERT_EQ(::link(path.c_str(), dir.file("HARD.DIR").c_str()), 0);
+  // Every spelling of the open archive, the chosen target of the first entry.
+  for (const std::string& spelling : {path, dir.path() + "/./WAREX.DIR",
+                                      dir.path() + "/sub/../WAREX.DIR", dir.file("HARD.DIR")}) {
+    ui.saveFiles.push_back(spelling);
+    EXPECT_EQ(FailureOf([&] {
+                ExtractEntry(state, ui, {0, 1});
+              }),
+              "Cannot create file " + spelling);
+    EXPECT_EQ(ReadFileBytes(path), archiveBytes) << spelling;
+  }
+  ReadEntry(state, 1);
+  EXPECT_EQ(state.EntryBuffer, BytesOf("bbb"));
+}
+
+TEST_F(ExtractImportTest, ALaterEntryNamedLikeTheArchiveStopsTheExtract) {
+  Open({{"A.DAT", BytesOf("aaa")}, {"WAREX.DIR", BytesOf("12345")}, {"C.DAT", BytesOf("c")}});
+  const auto archiveBytes = ReadFileBytes(path);
+  ui.saveFiles.push_back(dir.file("A.DAT"));
+  EXPECT_EQ(FailureOf([&] {
+              ExtractEntry(state, ui, {0, 1, 2});
+            }),
+            "Cannot create file " + dir.file("WAREX.DIR"));
+  EXPECT_EQ(ReadFileBytes(path), archiveBytes);
+  EXPECT_EQ(ReadFileBytes(dir.file("A.DAT")), BytesOf("aaa"));  // written before stays
+  EXPECT_FALSE(std::filesystem::exists(dir.file("C.DAT")));
+  EXPECT_EQ(ui.status(), "A.DAT Saved to " + dir.file("A.DAT"));
+}
+
+TEST_F(ExtractImportTest, ATargetHeldByAnotherOpenerIsNotReplaced) {
+  Open({{"A.DAT", BytesOf("aaa")}, {"WARB.DIR", BytesOf("bbb")}});
+  const std::string other = out.file("WARB.DIR");
+  testing::WriteArchive(other, {{"X.DAT", BytesOf("x")}});
+  const auto otherBytes = ReadFileBytes(other);
+  const auto holder = TWarFile::OpenExclusive(other);
+  ui.saveFiles.push_back(out.file("A.DAT"));
+  EXPECT_EQ(FailureOf([&] { ExtractEntry(state, ui, {0, 1}); }), "Cannot create file " + other);
+  EXPECT_EQ(ReadFileBytes(other), otherBytes);
+}
+
+TEST_F(ExtractImportTest, PlantedLinksAreRefusedAndTheOtherEntriesExtracted) {
+  Open({{"A.DAT", BytesOf("aaa")},
+        {"LINK.DAT", BytesOf("into the victim")},
+        {"DANGLING.DAT", BytesOf("a new file elsewhere")},
+        {"D.DAT", BytesOf("d")}});
+  TTempDir elsewhere;
+  const std::string victim = elsewhere.file("victim");
+  WriteFileBytes(victim, BytesOf("precious"));
+  ASSERT_EQ(::symlink(victim.c_str(), out.file("LINK.DAT").c_str()), 0);
+  ASSERT_EQ(::symlink(elsewhere.file("made").c_str(), out.file("DANGLING.DAT").c_str()), 0);
+  ui.saveFiles.push_back(out.file("A.DAT"));
+  EXPECT_EQ(ExtractEntry(state, ui, {0, 1, 2, 3}), 2);
+  EXPECT_EQ(ReadFileBytes(victim), BytesOf("precious"));
+  EXPECT_FALSE(std::filesystem::exists(elsewhere.file("made")));
+  EXPECT_EQ(ReadFileBytes(out.file("D.DAT")), BytesOf("d"));
+  ui.statuses.erase(ui.statuses.begin());  // the open's
+  EXPECT_EQ(
+      ui.statuses,
+      (std::vector<std::string>{
+          "A.DAT Saved to " + out.file("A.DAT"), "LINK.DAT Not Saved: LINK.DAT is a symbolic link",
+          "DANGLING.DAT Not Saved: DANGLING.DAT is a symbolic link", "D.DAT Saved to D.DAT"}));
+
+  // The first target, chosen in the dialog, is not followed either.
+  ui.saveFiles.push_back(out.file("LINK.DAT"));
+  EXPECT_EQ(ExtractEntry(state, ui, {1}), 1);
+  EXPECT_EQ(ReadFileBytes(victim), BytesOf("precious"));
+  EXPECT_EQ(ui.status(), "LINK.DAT Not Saved: " + out.file("LINK.DAT") + " is a symbolic link");
+}
+
+TEST_F(ExtractImportTest, ImportTakesOnlyARegularFileOtherThanTheOpenArchive) {
+  Open({{"A.DAT", BytesOf("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+                          "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa")}});
+  const auto archiveBytes = ReadFileBytes(path);
+  ASSERT_EQ(::link(path.c_str(), dir.file("HARD.DIR").c_str()), 0);
+  ASSERT_EQ(::mkfifo(out.file("fifo").c_str(), 0600), 0);
+  for (const std::string& source :
+       {path, dir.path() + "/./WAREX.DIR", dir.file("HARD.DIR"), out.file("fifo")}) {
+    ui.openFiles.push_back(source);
+    EXPECT_EQ(FailureOf([&] { ImportEntry(state, ui, 0, ImportSource::AskForFile); }),
+              "Cannot open file " + source);
+    EXPECT_EQ(ReadFileBytes(path), archiveBytes) << source;
+  }
+}
+
 TEST(WorkFileNameTest, FormedOnceInTheTemporaryFolder) {
   EXPECT_EQ(TVarConst("/some/dir/").WorkFile, "/some/dir/~~Tarvex.$$$");
   EXPECT_EQ(TVarConst("/some/dir").WorkFile, "/some/dir/~~Tarvex.$$$");
+}
+
+TEST(WorkFileNameTest, ByDefaultInAFolderOfTheUsersOwn) {
+  TTempDir runtime;
+  const char* saved = std::getenv("XDG_RUNTIME_DIR");
+  const std::optional<std::string> previous =
+      saved ? std::optional<std::string>(saved) : std::nullopt;
+  ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+  EXPECT_EQ(TVarConst().WorkFile, runtime.file("~~Tarvex.$$$"));
+  ::unsetenv("XDG_RUNTIME_DIR");
+  EXPECT_EQ(TVarConst().WorkFile,
+            TempDirectory() + "tarvex-" + std::to_string(::geteuid()) + "/~~Tarvex.$$$");
+  if (previous) ::setenv("XDG_RUNTIME_DIR", previous->c_str(), 1);
 }
 
 }  // namespace

@@ -1,10 +1,18 @@
 #include "cli/cli.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <streambuf>
 
+#include "archive/war_file.h"
 #include "testsupport/archive_files.h"
 #include "testsupport/temp_dir.h"
 
@@ -91,6 +99,147 @@ TEST(CliTest, ImportAnswersTheQuestionOnlyWithYes) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "DONE! Tarvanix Data File Updated! - 7 bytes written.\n");
   EXPECT_EQ(Tarvex({"list", archive}).out, "0\tother\t7\t99\t0\tA.DAT\n");
+}
+
+TEST(CliTest, ExtractIntoTheArchivesFolderLeavesTheArchiveWhole) {
+  TTempDir dir;
+  const std::string archive = dir.file("WARX.DIR");
+  testing::WriteArchive(archive,
+                        {{"A.DAT", BytesOf("a")}, {"WARX.DIR", BytesOf("12345")}, {"C.DAT", {}}});
+  const auto archiveBytes = ReadFileBytes(archive);
+  std::filesystem::create_directory(dir.file("sub"));
+  const ToolRun run = Tarvex({"extract", archive, "-o", dir.file("sub/..")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "Cannot create file " + dir.file("sub/../WARX.DIR") + "\n");
+  EXPECT_EQ(ReadFileBytes(archive), archiveBytes);
+  EXPECT_EQ(Tarvex({"list", archive}).err, "3 Entry Found\n");
+}
+
+TEST(CliTest, ExtractRefusesPlantedLinksAndSaysSoInItsStatus) {
+  TTempDir dir;
+  TTempDir out;
+  const std::string archive = dir.file("WARX.DIR");
+  testing::WriteArchive(archive, {{"A.DAT", BytesOf("a")}, {"B.DAT", BytesOf("b")}});
+  const std::string victim = dir.file("victim");
+  WriteFileBytes(victim, BytesOf("precious"));
+  ASSERT_EQ(::symlink(victim.c_str(), out.file("B.DAT").c_str()), 0);
+  const ToolRun run = Tarvex({"extract", archive, "-o", out.path()});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.out, "A.DAT Saved to " + out.file("A.DAT") +
+                         "\nB.DAT Not Saved: B.DAT is a symbolic link\n");
+  EXPECT_EQ(run.err, "tarvex extract: 1 entry not extracted\n");
+  EXPECT_EQ(ReadFileBytes(victim), BytesOf("precious"));
+}
+
+TEST(CliTest, DemoReplacesAnArchiveOnlyWithForceAndNeverOneHeldOpen) {
+  TTempDir dir;
+  const std::string archive = dir.file("WARDEMO.DIR");
+  WriteFileBytes(archive, BytesOf("an archive of the game"));
+  ToolRun run = Tarvex({"demo", archive});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "tarvex demo: " + archive + " exists; --force replaces it\n");
+  EXPECT_EQ(ReadFileBytes(archive), BytesOf("an archive of the game"));
+  {
+    const auto held = TWarFile::OpenExclusive(archive);
+    run = Tarvex({"demo", archive, "--force"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Cannot create file " + archive + "\n");
+    EXPECT_EQ(ReadFileBytes(archive), BytesOf("an archive of the game"));
+  }
+  EXPECT_EQ(Tarvex({"demo", archive, "--force"}).status, 0);
+  EXPECT_EQ(Tarvex({"list", archive}).status, 0);
+}
+
+TEST(CliTest, PackBuildDoesNotReplaceAnArchiveHeldOpen) {
+  TTempDir dir;
+  const std::string source = dir.file("WARSRC.DIR");
+  const std::string held = dir.file("WARG.DIR");
+  testing::WriteArchive(source, {{"A.DAT", BytesOf("a")}});
+  testing::WriteArchive(held, {{"G.DAT", BytesOf("game")}});
+  const auto heldBytes = ReadFileBytes(held);
+  ::setenv("TARVEX_PACK_PASSWORD", "secret", 1);
+  ToolRun run;
+  {
+    const auto window = TWarFile::OpenExclusive(held);
+    run = Tarvex({"pack", "build", source, held, "0", "--yes"});
+  }
+  ::unsetenv("TARVEX_PACK_PASSWORD");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("Cannot create file " + held), std::string::npos) << run.err;
+  EXPECT_EQ(ReadFileBytes(held), heldBytes);
+  std::vector<std::string> left;
+  for (const auto& item : std::filesystem::directory_iterator(dir.path())) {
+    left.push_back(item.path().filename().string());
+  }
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"WARG.DIR", "WARSRC.DIR"}));
+}
+
+// An output that takes nothing, as a full disk does.
+class TFullBuffer : public std::streambuf {
+ protected:
+  int_type overflow(int_type) override { return traits_type::eof(); }
+  std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+TEST(CliTest, OutputThatCannotBeWrittenIsAFailure) {
+  TTempDir dir;
+  const std::string archive = dir.file("WARCLI.DIR");
+  testing::WriteArchive(archive, {{"A.DAT", BytesOf("a")}});
+  TFullBuffer full;
+  std::ostream out(&full);
+  std::ostringstream err;
+  EXPECT_EQ(RunTarvex({"list", archive}, out, err), 1);
+  EXPECT_EQ(err.str(), "1 Entry Found\ntarvex list: cannot write the output\n");
+}
+
+// The real program, its standard output on /dev/full: what the shell sees.
+TEST(CliTest, ProgramExitsWithOneWhenStandardOutputIsFull) {
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
+  TTempDir dir;
+  const std::string archive = dir.file("WARCLI.DIR");
+  testing::WriteArchive(archive, {{"A.DAT", BytesOf("a")}});
+  const std::string errFile = dir.file("err.txt");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/full", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::string tool = TARVEX_TOOL;
+  std::string verb = "list";
+  std::string path = archive;
+  char* argv[] = {tool.data(), verb.data(), path.data(), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const auto err = ReadFileBytes(errFile);
+  EXPECT_NE(std::string(err.begin(), err.end()).find("cannot write the output"), std::string::npos);
+}
+
+TEST(CliTest, ImportAndPasteRefuseFilesThatAreNotRegular) {
+  TTempDir dir;
+  const std::string archive = dir.file("WARCLI.DIR");
+  testing::WriteArchive(archive, {{"A.BMP", BytesOf("aaa")}});
+  const auto archiveBytes = ReadFileBytes(archive);
+  const std::string fifo = dir.file("picture.png");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string verb : {"import", "paste"}) {
+    for (const std::string& file : {fifo, std::string("/dev/null")}) {
+      const ToolRun run = Tarvex({verb, archive, "0", file, "--yes"});
+      EXPECT_EQ(run.status, 1) << verb << " " << file;
+      EXPECT_EQ(run.err, "tarvex " + verb + ": " + file + " is not a regular file\n");
+      EXPECT_EQ(run.out, "");
+    }
+  }
+  // The open archive is no source either: it is held with no sharing.
+  const ToolRun run = Tarvex({"import", archive, "0", archive, "--yes"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "Cannot open file " + archive + "\n");
+  EXPECT_EQ(ReadFileBytes(archive), archiveBytes);
 }
 
 TEST(CliTest, FailuresAndHelp) {
