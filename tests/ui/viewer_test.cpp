@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -130,6 +131,22 @@ TEST_F(ViewerTest, EveryByteOfATextComesBackAfterAnEdit) {
   const auto difference = std::mismatch(written.begin(), written.end(), bytes.begin(), bytes.end());
   EXPECT_TRUE(difference.first == written.end())
       << "first difference at byte " << (difference.first - written.begin());
+}
+
+TEST_F(ViewerTest, TabAndShiftTabMoveTheFocusInsteadOfTypingATab) {
+  OpenArchive({{"NOTE.STR", BytesOf("a\tb")}});
+  Choose("NOTE.STR");
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  window->M->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), window->M);
+  QTest::keyClick(window->M, Qt::Key_Tab);
+  EXPECT_NE(QApplication::focusWidget(), window->M);
+  EXPECT_EQ(window->M->toPlainText(), "a\tb") << "a tab of the text stays, none is added";
+  EXPECT_FALSE(window->B_UpdateTxt->isEnabled());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+  EXPECT_EQ(QApplication::focusWidget(), window->M);
+  EXPECT_EQ(window->M->toPlainText(), "a\tb");
 }
 
 TEST_F(ViewerTest, ATextWithCharactersOutsideTheCodePageIsNotWritten) {
