@@ -184,6 +184,8 @@ std::optional<std::string> TF_Main::ChooseFileToOpen(const std::string& filter,
                                                      const std::string& defaultExtension) {
   OD.filter = TextFromCore(filter);
   OD.defaultExtension = TextFromCore(defaultExtension);
+  // No command proposes a name in the open dialog; a recent file's name is not left for the next.
+  OD.fileName.clear();
   auto chosen = services_->OpenFile(this, OD);
   openDialogCancelled_ = !chosen;
   if (!chosen) return std::nullopt;
