@@ -231,8 +231,15 @@ std::string HomePageUrl() {
 std::string AuthorMailAddress() {
   return ReadOrDefault("AuthorMailAddress", DefaultAuthorMailAddress);
 }
+std::string AuthorMailLink(const std::string& authorMailAddress) {
+  return "mailto:" + authorMailAddress + "?Subject=Tarvanix Data EX v0.97";
+}
 std::string AuthorMailLink() {
-  return "mailto:" + AuthorMailAddress() + "?Subject=Tarvanix Data EX v0.97";
+  return AuthorMailLink(AuthorMailAddress());
+}
+
+TReadOnlySettings LoadReadOnlySettings() {
+  return {PackPassword(), HomePageUrl(), AuthorMailAddress()};
 }
 
 }  // namespace tarvex

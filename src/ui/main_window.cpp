@@ -164,7 +164,11 @@ void TF_Main::BuildRecentFiles() {
 }
 
 void TF_Main::CreateAboutBox() {
-  if (F_About == nullptr) F_About = new TF_About(this);
+  if (F_About == nullptr) {
+    F_About =
+        new TF_About(this, QString::fromStdString(readOnlySettings_.HomePageUrl),
+                     QString::fromStdString(AuthorMailLink(readOnlySettings_.AuthorMailAddress)));
+  }
 }
 
 void TF_Main::BuildToolBar() {
@@ -334,6 +338,7 @@ void TF_Main::InitAll() {
 // The window's position is that of its frame; its width and height are those of its inside, which
 // is what Qt can set before the window has a frame, so that a stored size comes back unchanged.
 void TF_Main::RestoreSettings() {
+  readOnlySettings_ = LoadReadOnlySettings();
   const TWindowSettings settings = LoadWindowSettings();
   OD.initialFolder = PathFromCore(settings.OpenFolder);
   const int listWidth = std::max(0, settings.ListWidth);

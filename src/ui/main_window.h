@@ -10,6 +10,7 @@
 
 #include "archive/front_end.h"
 #include "archive/var_const.h"
+#include "support/settings.h"
 #include "ui/picture_decode.h"
 #include "ui/window_services.h"
 
@@ -209,6 +210,7 @@ class TF_Main : public QMainWindow, public TFrontEnd {
 
   TVarConst& state_;
   std::unique_ptr<TWindowServices> services_;
+  TReadOnlySettings readOnlySettings_;
   TEntryListDelegate* delegate_ = nullptr;
   QWidget* canvas_ = nullptr;
   std::unique_ptr<TSoundPlayer> sound_;

@@ -132,12 +132,13 @@ void TF_Main::PasteClipboard(QObject* sender) {
 
 void TF_Main::LoadUpdatePack() {
   TLongCommand command(*this);
-  tarvex::LoadUpdatePack(state_, *this, command, PackPassword());
+  tarvex::LoadUpdatePack(state_, *this, command, readOnlySettings_.PackPassword);
 }
 
 void TF_Main::SaveUpdatePack() {
   TLongCommand command(*this);
-  tarvex::SaveUpdatePack(state_, *this, command, SelectedEntries(), PackPassword(), HomePageUrl());
+  tarvex::SaveUpdatePack(state_, *this, command, SelectedEntries(), readOnlySettings_.PackPassword,
+                         readOnlySettings_.HomePageUrl);
 }
 
 void TF_Main::ShowInfo() {
@@ -145,11 +146,12 @@ void TF_Main::ShowInfo() {
 }
 
 void TF_Main::GoToHomePage() {
-  services_->OpenAddress(QString::fromStdString(HomePageUrl()));
+  services_->OpenAddress(QString::fromStdString(readOnlySettings_.HomePageUrl));
 }
 
 void TF_Main::SendEMail() {
-  services_->OpenAddress(QString::fromStdString(AuthorMailLink()));
+  services_->OpenAddress(
+      QString::fromStdString(AuthorMailLink(readOnlySettings_.AuthorMailAddress)));
 }
 
 void TF_Main::ShowSelectionTotal() {
