@@ -143,18 +143,24 @@ TEntryListBox::TEntryListBox(QWidget* parent) : QListWidget(parent) {
   connect(this, &QListWidget::clicked, this, [this] { clickedOnRelease_ = true; });
 }
 
+void TEntryListBox::RestoreBeforeUserChange() {
+  selectionModel()->select(selectionBefore_, QItemSelectionModel::ClearAndSelect);
+  selectionModel()->setCurrentIndex(model()->index(currentBefore_, 0),
+                                    QItemSelectionModel::NoUpdate);
+}
+
 void TEntryListBox::keyPressEvent(QKeyEvent* event) {
-  const int currentBefore = currentRow();
-  const QItemSelection selectionBefore = selectionModel()->selection();
+  currentBefore_ = currentRow();
+  selectionBefore_ = selectionModel()->selection();
   QListWidget::keyPressEvent(event);
-  if (currentRow() != currentBefore || selectionModel()->selection() != selectionBefore) {
+  if (currentRow() != currentBefore_ || selectionModel()->selection() != selectionBefore_) {
     emit KeyboardSelectionChanged();
   }
 }
 
 void TEntryListBox::mousePressEvent(QMouseEvent* event) {
-  currentAtPress_ = currentRow();
-  selectionAtPress_ = selectionModel()->selection();
+  currentBefore_ = currentRow();
+  selectionBefore_ = selectionModel()->selection();
   QListWidget::mousePressEvent(event);
 }
 
@@ -162,7 +168,7 @@ void TEntryListBox::mouseReleaseEvent(QMouseEvent* event) {
   clickedOnRelease_ = false;
   QListWidget::mouseReleaseEvent(event);
   if (!clickedOnRelease_ &&
-      (currentRow() != currentAtPress_ || selectionModel()->selection() != selectionAtPress_)) {
+      (currentRow() != currentBefore_ || selectionModel()->selection() != selectionBefore_)) {
     emit MouseSelectionChanged();
   }
 }

@@ -369,6 +369,7 @@ void TF_Main::SaveSettings() {
 
 void TF_Main::ExitProc() {
   if (exited_) return;
+  if (!SettleTextEdits(true)) return;
   exited_ = true;
   // A settings store that cannot be written is reported, and the program still ends.
   try {
@@ -385,6 +386,18 @@ void TF_Main::closeEvent(QCloseEvent* event) {
   if (longCommand_) {
     // A pack command is half way; closing asks it to abort, as Escape does.
     longCommand_->RequestAbort();
+    event->ignore();
+    return;
+  }
+  // The window stays open when the editor's changes are to be kept (Cancel, or an Update that
+  // did not write them).
+  bool goOn = false;
+  try {
+    goOn = SettleTextEdits(true);
+  } catch (const std::exception& failure) {
+    ShowErrorBox(TextFromCore(failure.what()));
+  }
+  if (!goOn) {
     event->ignore();
     return;
   }

@@ -205,7 +205,19 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   void SaveRecentFiles();
   void SaveSettings();
 
+  // What ActionEntry shows, without asking about the editor's changes first.
+  void ShowCurrentEntry();
   void ShowTextEntry(std::int32_t index, const std::string& name);
+
+  // The editor holds changes to its entry's text that are not written back.
+  bool TextEdited() const;
+  // Before the editor's changes would be dropped: asks "Save changes to NAME?". Yes writes them
+  // back (Update) and goes on only when they were written; No discards them (when `leaving`, the
+  // window goes away and nothing needs showing); Cancel stays. True to go on.
+  bool SettleTextEdits(bool leaving = false);
+  // Update: writes the editor's text into its entry. True when it was written.
+  bool WriteTextBack();
+  void MarkTextUnchanged();
   void ShowPictureEntry(std::int32_t index, const std::string& name, TEntryKind kind);
 
   TVarConst& state_;

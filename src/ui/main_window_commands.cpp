@@ -3,6 +3,7 @@
 #include <QListWidgetItem>
 #include <QPushButton>
 #include <QToolButton>
+#include <algorithm>
 #include <exception>
 
 #include "archive/entry_data.h"
@@ -20,6 +21,7 @@
 #include "ui/ui_text.h"
 #include "widgets/about_box.h"
 #include "widgets/clipboard_exchange.h"
+#include "widgets/mru_file_list.h"
 #include "widgets/recent_archives.h"
 
 namespace tarvex {
@@ -65,11 +67,33 @@ std::vector<std::int32_t> TF_Main::SelectedEntries() const {
 }
 
 void TF_Main::OpenWarDIR() {
+  if (!SettleTextEdits()) return;
   tarvex::OpenWarDIR(state_, *this);
 }
 
-void TF_Main::OpenWarDIRfromMRU(QObject*, const std::string& fileName) {
+void TF_Main::OpenWarDIRfromMRU(QObject* sender, const std::string& fileName) {
   if (!FileExists(fileName)) return;
+  // Staying where the editor's changes are puts the picked path back where it was listed.
+  const auto stay = [this, sender, &fileName] {
+    const auto* item = dynamic_cast<const TMRUMenuItem*>(sender);
+    const qsizetype at =
+        item ? std::clamp<qsizetype>(item->ItemNumber - 1, 0, MRU->Files.size()) : 0;
+    if (MRU->RemoveOnClick && !MRU->Files.contains(PathFromCore(fileName))) {
+      MRU->Files.insert(at, PathFromCore(fileName));
+      MRU->RebuildMenu();
+    }
+  };
+  bool goOn = false;
+  try {
+    goOn = SettleTextEdits();
+  } catch (...) {
+    stay();
+    throw;
+  }
+  if (!goOn) {
+    stay();
+    return;
+  }
   OD.fileName = PathFromCore(fileName);
   // The archive open now enters the list (when its file exists), then the picked one opens.
   tarvex::OpenWarDIRfromMRU(*MRU, state_, *this, OD.fileName);
@@ -88,7 +112,7 @@ void TF_Main::ImportEntry() {
   tarvex::ImportEntry(state_, *this, *target, ImportSource::AskForFile);
   if (openDialogCancelled_) return;
   LV->viewport()->update();
-  ActionEntry();
+  ShowCurrentEntry();
 }
 
 QImage TF_Main::ShownPictureOf(std::int32_t index) const {
@@ -131,6 +155,7 @@ void TF_Main::PasteClipboard(QObject* sender) {
 }
 
 void TF_Main::LoadUpdatePack() {
+  if (!SettleTextEdits()) return;
   TLongCommand command(*this);
   tarvex::LoadUpdatePack(state_, *this, command, readOnlySettings_.PackPassword);
 }
