@@ -227,6 +227,9 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   QWidget* canvas_ = nullptr;
   std::unique_ptr<TSoundPlayer> sound_;
   std::optional<std::int32_t> textEntry_;
+  // The entry names that hold bytes above 127, the only ones that UTF-8 could read differently
+  // from the list (see StatusTextFromCore).
+  std::vector<std::string> eightBitNames_;
   // The entry whose picture `img` shows, and that picture.
   std::optional<std::int32_t> pictureEntry_;
   QImage shownPicture_;

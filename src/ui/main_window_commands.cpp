@@ -192,7 +192,7 @@ void TF_Main::SetStatus(const QString& text) {
 }
 
 void TF_Main::SetStatusText(const std::string& text) {
-  SetStatus(TextFromCore(text));
+  SetStatus(StatusTextFromCore(text, eightBitNames_));
 }
 
 bool TF_Main::AskYesNo(const std::string& text) {
@@ -241,8 +241,12 @@ void TF_Main::SetWindowCaption(const std::string& caption) {
 
 void TF_Main::EntryListReset() {
   LV->clear();
+  eightBitNames_.clear();
   for (std::int32_t index = 0; index < state_.EntryCount; ++index) {
     const std::string name = state_.WarEntries[static_cast<std::size_t>(index)].NameText();
+    if (std::any_of(name.begin(), name.end(), [](char c) { return (c & 0x80) != 0; })) {
+      eightBitNames_.push_back(name);
+    }
     auto* row = new QListWidgetItem(TextOfEntryName(name));
     row->setData(EntryKindRole, static_cast<int>(EntryKindOf(name)));
     LV->addItem(row);
