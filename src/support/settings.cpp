@@ -232,8 +232,15 @@ std::string HomePageUrl() {
 std::string AuthorMailAddress() {
   return ReadOrDefault("AuthorMailAddress", DefaultAuthorMailAddress);
 }
+std::string AuthorMailLink(const std::string& authorMailAddress) {
+  return "mailto:" + authorMailAddress + "?Subject=Tarvanix Data EX v" TARVEX_VERSION;
+}
 std::string AuthorMailLink() {
-  return "mailto:" + AuthorMailAddress() + "?Subject=Tarvanix Data EX v" TARVEX_VERSION;
+  return AuthorMailLink(AuthorMailAddress());
+}
+
+TReadOnlySettings LoadReadOnlySettings() {
+  return {PackPassword(), HomePageUrl(), AuthorMailAddress()};
 }
 
 }  // namespace tarvex

@@ -89,7 +89,17 @@ std::string HomePageUrl();
 inline constexpr const char* DefaultHomePageUrl = "https://tarvex.example.org/";
 std::string AuthorMailAddress();
 inline constexpr const char* DefaultAuthorMailAddress = "ostrel@tarvex.example.org";
-// "mailto:" + AuthorMailAddress() + "?Subject=" + the product's title and version.
+// "mailto:" + the address + "?Subject=" + the product's title and version.
+std::string AuthorMailLink(const std::string& authorMailAddress);
 std::string AuthorMailLink();
+
+// The three read-only settings as the window reads them, once at start-up: a change made to the
+// store while the program runs takes effect at the next start.
+struct TReadOnlySettings {
+  std::string PackPassword = DefaultPackPassword;
+  std::string HomePageUrl = DefaultHomePageUrl;
+  std::string AuthorMailAddress = DefaultAuthorMailAddress;
+};
+TReadOnlySettings LoadReadOnlySettings();
 
 }  // namespace tarvex

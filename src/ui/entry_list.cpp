@@ -1,6 +1,5 @@
 #include "ui/entry_list.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -19,6 +18,26 @@ QString Grouped(std::int64_t value) {
     digits.insert(static_cast<std::size_t>(at), 1, '.');
   }
   return QString::fromStdString(digits);
+}
+
+void DrawFocusFrame(QPainter& painter, const QRect& rect, const QColor& colour) {
+  QPolygon dots;
+  const auto dot = [&](int x, int y) {
+    if ((x - rect.left() + y - rect.top()) % 2 == 0) dots << QPoint(x, y);
+  };
+  for (int x = rect.left(); x <= rect.right(); ++x) {
+    dot(x, rect.top());
+    dot(x, rect.bottom());
+  }
+  for (int y = rect.top() + 1; y < rect.bottom(); ++y) {
+    dot(rect.left(), y);
+    dot(rect.right(), y);
+  }
+  painter.save();
+  painter.setPen(QPen(colour, 0));
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.drawPoints(dots);
+  painter.restore();
 }
 
 }  // namespace
@@ -110,15 +129,10 @@ void TEntryListDelegate::DrawBmpFileType(QPainter& painter, const QStyleOptionVi
       Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, name);
   painter.restore();
 
-  if (option.state & QStyle::State_HasFocus) {
-    QStyleOptionFocusRect focus;
-    focus.QStyleOption::operator=(option);
-    focus.rect = rect;
-    focus.backgroundColor = background;
-    const QWidget* widget = option.widget;
-    QStyle* style = widget ? widget->style() : QApplication::style();
-    style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, widget);
-  }
+  // The focused row gets a dotted frame, every other pixel of its edge. The style's own focus
+  // frame is not used: Fusion and others draw it only after a focus change by keyboard, and the
+  // current entry must be marked however it was chosen.
+  if (option.state & QStyle::State_HasFocus) DrawFocusFrame(painter, rect, foreground);
 }
 
 TEntryListBox::TEntryListBox(QWidget* parent) : QListWidget(parent) {
@@ -129,18 +143,24 @@ TEntryListBox::TEntryListBox(QWidget* parent) : QListWidget(parent) {
   connect(this, &QListWidget::clicked, this, [this] { clickedOnRelease_ = true; });
 }
 
+void TEntryListBox::RestoreBeforeUserChange() {
+  selectionModel()->select(selectionBefore_, QItemSelectionModel::ClearAndSelect);
+  selectionModel()->setCurrentIndex(model()->index(currentBefore_, 0),
+                                    QItemSelectionModel::NoUpdate);
+}
+
 void TEntryListBox::keyPressEvent(QKeyEvent* event) {
-  const int currentBefore = currentRow();
-  const QItemSelection selectionBefore = selectionModel()->selection();
+  currentBefore_ = currentRow();
+  selectionBefore_ = selectionModel()->selection();
   QListWidget::keyPressEvent(event);
-  if (currentRow() != currentBefore || selectionModel()->selection() != selectionBefore) {
+  if (currentRow() != currentBefore_ || selectionModel()->selection() != selectionBefore_) {
     emit KeyboardSelectionChanged();
   }
 }
 
 void TEntryListBox::mousePressEvent(QMouseEvent* event) {
-  currentAtPress_ = currentRow();
-  selectionAtPress_ = selectionModel()->selection();
+  currentBefore_ = currentRow();
+  selectionBefore_ = selectionModel()->selection();
   QListWidget::mousePressEvent(event);
 }
 
@@ -148,7 +168,7 @@ void TEntryListBox::mouseReleaseEvent(QMouseEvent* event) {
   clickedOnRelease_ = false;
   QListWidget::mouseReleaseEvent(event);
   if (!clickedOnRelease_ &&
-      (currentRow() != currentAtPress_ || selectionModel()->selection() != selectionAtPress_)) {
+      (currentRow() != currentBefore_ || selectionModel()->selection() != selectionBefore_)) {
     emit MouseSelectionChanged();
   }
 }

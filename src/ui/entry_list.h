@@ -64,6 +64,9 @@ class TEntryListBox : public QListWidget {
  public:
   explicit TEntryListBox(QWidget* parent);
 
+  // Puts the focused row and the selection back as they were before the last click, drag or key.
+  void RestoreBeforeUserChange();
+
  signals:
   void KeyboardSelectionChanged();
   void MouseSelectionChanged();
@@ -74,8 +77,8 @@ class TEntryListBox : public QListWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
-  int currentAtPress_ = -1;
-  QItemSelection selectionAtPress_;
+  int currentBefore_ = -1;
+  QItemSelection selectionBefore_;
   bool clickedOnRelease_ = false;
 };
 

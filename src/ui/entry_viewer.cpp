@@ -32,6 +32,30 @@ void TF_Main::ShowPicture(std::int32_t index, const QImage& picture) {
 }
 
 void TF_Main::ActionEntry() {
+  if (AnyEntrySelected() && CurrentEntry() && TextEdited()) {
+    // Staying means the list shows the edited entry as current again, as before the click.
+    const auto stay = [this] {
+      LV->RestoreBeforeUserChange();
+      if (textEntry_ && LV->currentRow() != *textEntry_) {
+        LV->setCurrentRow(*textEntry_, QItemSelectionModel::ClearAndSelect);
+      }
+    };
+    bool goOn = false;
+    try {
+      goOn = SettleTextEdits();
+    } catch (...) {
+      stay();
+      throw;
+    }
+    if (!goOn) {
+      stay();
+      return;
+    }
+  }
+  ShowCurrentEntry();
+}
+
+void TF_Main::ShowCurrentEntry() {
   if (!AnyEntrySelected()) return;
   SB->SetProgressMode(false);
   const auto current = CurrentEntry();
@@ -105,9 +129,14 @@ void TF_Main::UpdateText(QObject* sender) {
   B_UpdateTxt->setEnabled(true);
   B_ReloadTXt->setEnabled(true);
   if (sender != B_UpdateTxt) return;
+  // Text that was not written (the longer text declined, or no room for it) stays in the editor.
+  if (WriteTextBack()) ShowCurrentEntry();
+}
+
+bool TF_Main::WriteTextBack() {
   if (!textEntry_ || *textEntry_ >= state_.EntryCount) {
     SetStatus(QStringLiteral("Not Updated: the text belongs to an archive that is no longer open"));
-    return;
+    return false;
   }
   const std::int32_t target = *textEntry_;
   const QString shownName =
@@ -117,12 +146,48 @@ void TF_Main::UpdateText(QObject* sender) {
     SetStatus(
         shownName +
         QStringLiteral(" Not Updated: the text holds characters outside the 8-bit code page"));
-    return;
+    return false;
   }
   TRemoveFileOnExit workFile(state_.WorkFile);
   WritePrivateFile(state_.WorkFile, *bytes);
-  tarvex::ImportEntry(state_, *this, target, ImportSource::WorkFile);
-  ActionEntry();
+  return tarvex::ImportEntry(state_, *this, target, ImportSource::WorkFile);
+}
+
+bool TF_Main::TextEdited() const {
+  return textEntry_ && *textEntry_ < state_.EntryCount && !M->isReadOnly() &&
+         B_UpdateTxt->isEnabled();
+}
+
+void TF_Main::MarkTextUnchanged() {
+  B_UpdateTxt->setEnabled(false);
+  B_ReloadTXt->setEnabled(false);
+}
+
+bool TF_Main::SettleTextEdits(bool leaving) {
+  if (!TextEdited()) return true;
+  const std::int32_t index = *textEntry_;
+  const QString name =
+      TextOfEntryName(state_.WarEntries[static_cast<std::size_t>(index)].NameText());
+  switch (services_->QuestionYesNoCancel(
+      this, QString::fromLatin1(ProductTitle.data(), static_cast<qsizetype>(ProductTitle.size())),
+      QStringLiteral("Save changes to ") + name + u'?')) {
+    case TAnswer::Yes:
+      if (!WriteTextBack()) return false;
+      MarkTextUnchanged();
+      return true;
+    case TAnswer::No:
+      if (!leaving) {
+        // The editor shows the entry's stored text again, so the discarded changes cannot be
+        // written later by mistake.
+        ReadEntry(state_, index);
+        M->setPlainText(EditorTextOfBytes(state_.EntryBuffer));
+      }
+      MarkTextUnchanged();
+      return true;
+    case TAnswer::Cancel:
+      break;
+  }
+  return false;
 }
 
 }  // namespace tarvex

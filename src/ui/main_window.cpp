@@ -164,7 +164,11 @@ void TF_Main::BuildRecentFiles() {
 }
 
 void TF_Main::CreateAboutBox() {
-  if (F_About == nullptr) F_About = new TF_About(this);
+  if (F_About == nullptr) {
+    F_About =
+        new TF_About(this, QString::fromStdString(readOnlySettings_.HomePageUrl),
+                     QString::fromStdString(AuthorMailLink(readOnlySettings_.AuthorMailAddress)));
+  }
 }
 
 void TF_Main::BuildToolBar() {
@@ -334,6 +338,7 @@ void TF_Main::InitAll() {
 // The window's position is that of its frame; its width and height are those of its inside, which
 // is what Qt can set before the window has a frame, so that a stored size comes back unchanged.
 void TF_Main::RestoreSettings() {
+  readOnlySettings_ = LoadReadOnlySettings();
   const TWindowSettings settings = LoadWindowSettings();
   OD.initialFolder = PathFromCore(settings.OpenFolder);
   const int listWidth = std::max(0, settings.ListWidth);
@@ -364,6 +369,7 @@ void TF_Main::SaveSettings() {
 
 void TF_Main::ExitProc() {
   if (exited_) return;
+  if (!SettleTextEdits(true)) return;
   exited_ = true;
   // A settings store that cannot be written is reported, and the program still ends.
   try {
@@ -380,6 +386,18 @@ void TF_Main::closeEvent(QCloseEvent* event) {
   if (longCommand_) {
     // A pack command is half way; closing asks it to abort, as Escape does.
     longCommand_->RequestAbort();
+    event->ignore();
+    return;
+  }
+  // The window stays open when the editor's changes are to be kept (Cancel, or an Update that
+  // did not write them).
+  bool goOn = false;
+  try {
+    goOn = SettleTextEdits(true);
+  } catch (const std::exception& failure) {
+    ShowErrorBox(TextFromCore(failure.what()));
+  }
+  if (!goOn) {
     event->ignore();
     return;
   }

@@ -10,6 +10,7 @@
 
 #include "archive/front_end.h"
 #include "archive/var_const.h"
+#include "support/settings.h"
 #include "ui/picture_decode.h"
 #include "ui/window_services.h"
 
@@ -204,15 +205,31 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   void SaveRecentFiles();
   void SaveSettings();
 
+  // What ActionEntry shows, without asking about the editor's changes first.
+  void ShowCurrentEntry();
   void ShowTextEntry(std::int32_t index, const std::string& name);
+
+  // The editor holds changes to its entry's text that are not written back.
+  bool TextEdited() const;
+  // Before the editor's changes would be dropped: asks "Save changes to NAME?". Yes writes them
+  // back (Update) and goes on only when they were written; No discards them (when `leaving`, the
+  // window goes away and nothing needs showing); Cancel stays. True to go on.
+  bool SettleTextEdits(bool leaving = false);
+  // Update: writes the editor's text into its entry. True when it was written.
+  bool WriteTextBack();
+  void MarkTextUnchanged();
   void ShowPictureEntry(std::int32_t index, const std::string& name, TEntryKind kind);
 
   TVarConst& state_;
   std::unique_ptr<TWindowServices> services_;
+  TReadOnlySettings readOnlySettings_;
   TEntryListDelegate* delegate_ = nullptr;
   QWidget* canvas_ = nullptr;
   std::unique_ptr<TSoundPlayer> sound_;
   std::optional<std::int32_t> textEntry_;
+  // The entry names that hold bytes above 127, the only ones that UTF-8 could read differently
+  // from the list (see StatusTextFromCore).
+  std::vector<std::string> eightBitNames_;
   // The entry whose picture `img` shows, and that picture.
   std::optional<std::int32_t> pictureEntry_;
   QImage shownPicture_;

@@ -3,6 +3,7 @@
 #include <QListWidgetItem>
 #include <QPushButton>
 #include <QToolButton>
+#include <algorithm>
 #include <exception>
 
 #include "archive/entry_data.h"
@@ -20,6 +21,7 @@
 #include "ui/ui_text.h"
 #include "widgets/about_box.h"
 #include "widgets/clipboard_exchange.h"
+#include "widgets/mru_file_list.h"
 #include "widgets/recent_archives.h"
 
 namespace tarvex {
@@ -65,11 +67,33 @@ std::vector<std::int32_t> TF_Main::SelectedEntries() const {
 }
 
 void TF_Main::OpenWarDIR() {
+  if (!SettleTextEdits()) return;
   tarvex::OpenWarDIR(state_, *this);
 }
 
-void TF_Main::OpenWarDIRfromMRU(QObject*, const std::string& fileName) {
+void TF_Main::OpenWarDIRfromMRU(QObject* sender, const std::string& fileName) {
   if (!FileExists(fileName)) return;
+  // Staying where the editor's changes are puts the picked path back where it was listed.
+  const auto stay = [this, sender, &fileName] {
+    const auto* item = dynamic_cast<const TMRUMenuItem*>(sender);
+    const qsizetype at =
+        item ? std::clamp<qsizetype>(item->ItemNumber - 1, 0, MRU->Files.size()) : 0;
+    if (MRU->RemoveOnClick && !MRU->Files.contains(PathFromCore(fileName))) {
+      MRU->Files.insert(at, PathFromCore(fileName));
+      MRU->RebuildMenu();
+    }
+  };
+  bool goOn = false;
+  try {
+    goOn = SettleTextEdits();
+  } catch (...) {
+    stay();
+    throw;
+  }
+  if (!goOn) {
+    stay();
+    return;
+  }
   OD.fileName = PathFromCore(fileName);
   // The archive open now enters the list (when its file exists), then the picked one opens.
   tarvex::OpenWarDIRfromMRU(*MRU, state_, *this, OD.fileName);
@@ -88,7 +112,7 @@ void TF_Main::ImportEntry() {
   tarvex::ImportEntry(state_, *this, *target, ImportSource::AskForFile);
   if (openDialogCancelled_) return;
   LV->viewport()->update();
-  ActionEntry();
+  ShowCurrentEntry();
 }
 
 QImage TF_Main::ShownPictureOf(std::int32_t index) const {
@@ -131,13 +155,15 @@ void TF_Main::PasteClipboard(QObject* sender) {
 }
 
 void TF_Main::LoadUpdatePack() {
+  if (!SettleTextEdits()) return;
   TLongCommand command(*this);
-  tarvex::LoadUpdatePack(state_, *this, command, PackPassword());
+  tarvex::LoadUpdatePack(state_, *this, command, readOnlySettings_.PackPassword);
 }
 
 void TF_Main::SaveUpdatePack() {
   TLongCommand command(*this);
-  tarvex::SaveUpdatePack(state_, *this, command, SelectedEntries(), PackPassword(), HomePageUrl());
+  tarvex::SaveUpdatePack(state_, *this, command, SelectedEntries(), readOnlySettings_.PackPassword,
+                         readOnlySettings_.HomePageUrl);
 }
 
 void TF_Main::ShowInfo() {
@@ -145,11 +171,12 @@ void TF_Main::ShowInfo() {
 }
 
 void TF_Main::GoToHomePage() {
-  services_->OpenAddress(QString::fromStdString(HomePageUrl()));
+  services_->OpenAddress(QString::fromStdString(readOnlySettings_.HomePageUrl));
 }
 
 void TF_Main::SendEMail() {
-  services_->OpenAddress(QString::fromStdString(AuthorMailLink()));
+  services_->OpenAddress(
+      QString::fromStdString(AuthorMailLink(readOnlySettings_.AuthorMailAddress)));
 }
 
 void TF_Main::ShowSelectionTotal() {
@@ -165,7 +192,7 @@ void TF_Main::SetStatus(const QString& text) {
 }
 
 void TF_Main::SetStatusText(const std::string& text) {
-  SetStatus(TextFromCore(text));
+  SetStatus(StatusTextFromCore(text, eightBitNames_));
 }
 
 bool TF_Main::AskYesNo(const std::string& text) {
@@ -184,6 +211,8 @@ std::optional<std::string> TF_Main::ChooseFileToOpen(const std::string& filter,
                                                      const std::string& defaultExtension) {
   OD.filter = TextFromCore(filter);
   OD.defaultExtension = TextFromCore(defaultExtension);
+  // No command proposes a name in the open dialog; a recent file's name is not left for the next.
+  OD.fileName.clear();
   auto chosen = services_->OpenFile(this, OD);
   openDialogCancelled_ = !chosen;
   if (!chosen) return std::nullopt;
@@ -212,8 +241,12 @@ void TF_Main::SetWindowCaption(const std::string& caption) {
 
 void TF_Main::EntryListReset() {
   LV->clear();
+  eightBitNames_.clear();
   for (std::int32_t index = 0; index < state_.EntryCount; ++index) {
     const std::string name = state_.WarEntries[static_cast<std::size_t>(index)].NameText();
+    if (std::any_of(name.begin(), name.end(), [](char c) { return (c & 0x80) != 0; })) {
+      eightBitNames_.push_back(name);
+    }
     auto* row = new QListWidgetItem(TextOfEntryName(name));
     row->setData(EntryKindRole, static_cast<int>(EntryKindOf(name)));
     LV->addItem(row);

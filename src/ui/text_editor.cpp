@@ -16,6 +16,8 @@ TTextEditor::TTextEditor(QWidget* parent) : QPlainTextEdit(parent) {
   setWordWrapMode(QTextOption::NoWrap);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // Tab and Shift+Tab move the focus, as in the game's own editor; a tab already in a text stays.
+  setTabChangesFocus(true);
   setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   QPalette colours = palette();
   colours.setColor(QPalette::Text, Qt::black);

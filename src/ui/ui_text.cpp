@@ -16,6 +16,18 @@ QString TextFromCore(const std::string& text) {
   return TextOfEntryName(text);
 }
 
+QString StatusTextFromCore(const std::string& text, const std::vector<std::string>& entryNames) {
+  std::size_t nameLength = 0;
+  for (const std::string& name : entryNames) {
+    if (name.size() > nameLength && text.size() > name.size() && text[name.size()] == ' ' &&
+        text.compare(0, name.size(), name) == 0) {
+      nameLength = name.size();
+    }
+  }
+  if (nameLength == 0) return TextFromCore(text);
+  return TextOfEntryName(text.substr(0, nameLength)) + TextFromCore(text.substr(nameLength));
+}
+
 std::string PathToCore(const QString& path) {
   return QFile::encodeName(path).toStdString();
 }

@@ -48,6 +48,22 @@ bool TQtWindowServices::Question(QWidget* parent, const QString& caption, const 
   return box.exec() == QMessageBox::Yes;
 }
 
+TAnswer TQtWindowServices::QuestionYesNoCancel(QWidget* parent, const QString& caption,
+                                               const QString& text) {
+  QMessageBox box(QMessageBox::NoIcon, caption, text,
+                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+  box.setDefaultButton(QMessageBox::Yes);
+  box.setEscapeButton(QMessageBox::Cancel);
+  switch (box.exec()) {
+    case QMessageBox::Yes:
+      return TAnswer::Yes;
+    case QMessageBox::No:
+      return TAnswer::No;
+    default:
+      return TAnswer::Cancel;
+  }
+}
+
 void TQtWindowServices::Error(QWidget* parent, const QString& caption, const QString& text) {
   QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, parent);
   box.exec();

@@ -21,6 +21,9 @@ struct TFileDialogSetup {
 // WAR1.DIR on a file system that tells case apart.
 QString QtFilterOf(const QString& filter);
 
+// The answer to a Yes/No/Cancel question.
+enum class TAnswer { Yes, No, Cancel };
+
 // The window's modal boxes, its file dialogs and the desktop shell: the real ones in the program,
 // a recording fake in the tests.
 class TWindowServices {
@@ -29,6 +32,9 @@ class TWindowServices {
 
   // A Yes/No box without icon. True for Yes.
   virtual bool Question(QWidget* parent, const QString& caption, const QString& text) = 0;
+  // A Yes/No/Cancel box without icon; Escape answers Cancel.
+  virtual TAnswer QuestionYesNoCancel(QWidget* parent, const QString& caption,
+                                      const QString& text) = 0;
   // A box with an error icon and an OK button.
   virtual void Error(QWidget* parent, const QString& caption, const QString& text) = 0;
   // A box with an OK button and no icon.
@@ -46,6 +52,8 @@ class TWindowServices {
 class TQtWindowServices : public TWindowServices {
  public:
   bool Question(QWidget* parent, const QString& caption, const QString& text) override;
+  TAnswer QuestionYesNoCancel(QWidget* parent, const QString& caption,
+                              const QString& text) override;
   void Error(QWidget* parent, const QString& caption, const QString& text) override;
   void Message(QWidget* parent, const QString& caption, const QString& text) override;
   std::optional<QString> OpenFile(QWidget* parent, const TFileDialogSetup& setup) override;

@@ -36,6 +36,10 @@ void StyleActiveLabel(TOstActiveLabel& label) {
 }  // namespace
 
 TF_About::TF_About(QWidget* parent)
+    : TF_About(parent, QString::fromStdString(HomePageUrl()),
+               QString::fromStdString(AuthorMailLink())) {}
+
+TF_About::TF_About(QWidget* parent, const QString& homePageUrl, const QString& authorMailLink)
     : QDialog(parent,
               Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       img(new QLabel(this)),
@@ -57,10 +61,10 @@ TF_About::TF_About(QWidget* parent)
   OAL_NAME->move(72, 240);
   StyleActiveLabel(*OAL_URL);
   OAL_URL->move(48, 256);
-  InitAll();
+  InitAll(homePageUrl, authorMailLink);
 }
 
-void TF_About::InitAll() {
+void TF_About::InitAll(const QString& homePageUrl, const QString& authorMailLink) {
   img->move(0, img->y());
   setFixedSize(img->width(), DesignClientHeight);
   QPalette black = palette();
@@ -69,10 +73,9 @@ void TF_About::InitAll() {
   setAutoFillBackground(true);
 
   OAL_NAME->setText(QStringLiteral("Ostrel"));
-  OAL_NAME->CmdExec = QString::fromStdString(AuthorMailLink());
-  const QString homePage = QString::fromStdString(HomePageUrl());
-  OAL_URL->setText(homePage);
-  OAL_URL->CmdExec = homePage;
+  OAL_NAME->CmdExec = authorMailLink;
+  OAL_URL->setText(homePageUrl);
+  OAL_URL->CmdExec = homePageUrl;
   for (QLabel* label : {L_BY, static_cast<QLabel*>(OAL_NAME), static_cast<QLabel*>(OAL_URL)}) {
     label->adjustSize();
   }

@@ -12,6 +12,9 @@ class TOstActiveLabel;
 // the author) and the home page's address. Created once; shown modally with exec().
 class TF_About : public QDialog {
  public:
+  // The links open these addresses: the home page and the mail link to the author.
+  TF_About(QWidget* parent, const QString& homePageUrl, const QString& authorMailLink);
+  // The addresses as the settings store holds them now.
   explicit TF_About(QWidget* parent = nullptr);
 
   QLabel* img;
@@ -20,7 +23,7 @@ class TF_About : public QDialog {
   TOstActiveLabel* OAL_URL;
 
  private:
-  void InitAll();
+  void InitAll(const QString& homePageUrl, const QString& authorMailLink);
 };
 
 }  // namespace tarvex

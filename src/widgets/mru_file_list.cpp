@@ -51,7 +51,7 @@ void TMRUFileList::SetFileMenu(QAction* anchor) {
 void TMRUFileList::AddItem(const QString& fileName) {
   qsizetype found = -1;
   for (qsizetype i = 0; i < Files.size(); ++i) {
-    if (Files[i].compare(fileName, Qt::CaseInsensitive) == 0) {
+    if (Files[i].compare(fileName, FileNameCase) == 0) {
       found = i;
       break;
     }

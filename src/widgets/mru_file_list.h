@@ -21,6 +21,15 @@ class TMRUMenuItem : public QAction {
   int ItemNumber = 0;
 };
 
+// Whether the platform's file systems tell file names apart by letter case.
+constexpr Qt::CaseSensitivity PlatformFileNameCase() {
+#if defined(Q_OS_WIN) || defined(Q_OS_DARWIN)
+  return Qt::CaseInsensitive;
+#else
+  return Qt::CaseSensitive;
+#endif
+}
+
 // The recent-files list: paths, most recent first, shown as numbered items of the File menu,
 // loaded from and saved to a settings key with one value "F0", "F1", ... per path.
 class TMRUFileList : public QObject {
@@ -38,8 +47,11 @@ class TMRUFileList : public QObject {
   QString AutoSaveKey = QStringLiteral("MRU");
   TMRUClick OnMRUItemClick;
 
-  // The paths, most recent first. Two paths are the same when they are equal regardless of case.
+  // The paths, most recent first. Two paths are the same when they are equal as FileNameCase
+  // compares them.
   QStringList Files;
+  // How the file system tells names apart: by letter case on Linux, not on Windows and macOS.
+  Qt::CaseSensitivity FileNameCase = PlatformFileNameCase();
 
   bool UseSubmenu() const { return useSubmenu_; }
   void SetUseSubmenu(bool use);

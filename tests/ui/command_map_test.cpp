@@ -11,6 +11,8 @@
 #include "ui/entry_list.h"
 #include "ui/status_bar.h"
 #include "ui/text_editor.h"
+#include "widgets/about_box.h"
+#include "widgets/active_label.h"
 #include "window_fixture.h"
 
 namespace tarvex::testing {
@@ -176,20 +178,29 @@ TEST_F(CommandMapTest, CtrlVInTheEditorRunsThePasteNotTheEditors) {
   EXPECT_EQ(window->M->toPlainText(), "xline");
 }
 
-TEST_F(CommandMapTest, HomePageAndMailComeFromTheSettings) {
+// Read from the settings once, at start-up: a change while the window runs takes effect at the
+// next start, for the window's commands and the About box alike.
+TEST_F(CommandMapTest, HomePageAndMailComeFromTheSettingsReadAtStartUp) {
+  const QString defaultMail =
+      QString("mailto:") + DefaultAuthorMailAddress + "?Subject=Tarvanix Data EX v0.97";
+  const QString otherMail = "mailto:someone@mods.example.net?Subject=Tarvanix Data EX v0.97";
+  const auto addresses = [this] {
+    services->addresses.clear();
+    window->Command([this] { window->GoToHomePage(); });
+    window->Command([this] { window->SendEMail(); });
+    return services->addresses +
+           QStringList{window->F_About->OAL_URL->CmdExec, window->F_About->OAL_NAME->CmdExec};
+  };
   MakeWindow<TF_Main>();
-  window->Command([this] { window->GoToHomePage(); });
-  window->Command([this] { window->SendEMail(); });
+  EXPECT_EQ(addresses(),
+            QStringList({DefaultHomePageUrl, defaultMail, DefaultHomePageUrl, defaultMail}));
   WriteSettingString(SettingsBaseKey, "HomePageUrl", "https://mods.example.net/");
   WriteSettingString(SettingsBaseKey, "AuthorMailAddress", "someone@mods.example.net");
-  window->Command([this] { window->GoToHomePage(); });
-  window->Command([this] { window->SendEMail(); });
-  EXPECT_EQ(services->addresses,
-            QStringList(
-                {DefaultHomePageUrl,
-                 QString("mailto:") + DefaultAuthorMailAddress + "?Subject=Tarvanix Data EX v0.97",
-                 "https://mods.example.net/",
-                 "mailto:someone@mods.example.net?Subject=Tarvanix Data EX v0.97"}));
+  EXPECT_EQ(addresses(),
+            QStringList({DefaultHomePageUrl, defaultMail, DefaultHomePageUrl, defaultMail}));
+  MakeWindow<TF_Main>();
+  EXPECT_EQ(addresses(), QStringList({"https://mods.example.net/", otherMail,
+                                      "https://mods.example.net/", otherMail}));
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ TEST(ListIconsTest, PixelZeroZeroIsTheTransparentColourOfTheTable) {
 class EntryListTest : public TWindowTest {
  protected:
   // Draws row `row` with the list's delegate into a picture `width` pixels wide.
-  QImage DrawRow(int row, int width, bool selected = false) {
+  QImage DrawRow(int row, int width, bool selected = false, bool focused = false) {
     QImage image(width, EntryRowHeight, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
@@ -72,6 +72,7 @@ class EntryListTest : public TWindowTest {
     option.font = window->LV->font();
     option.state = QStyle::State_Enabled | QStyle::State_Active;
     if (selected) option.state |= QStyle::State_Selected;
+    if (focused) option.state |= QStyle::State_HasFocus;
     auto* delegate = static_cast<TEntryListDelegate*>(window->LV->itemDelegate());
     delegate->DrawBmpFileType(painter, option, window->LV->model()->index(row, 0));
     return image;
@@ -129,6 +130,50 @@ TEST_F(EntryListTest, ASelectedRowShowsTheHighlightWhereTheIconIsTransparent) {
   const QImage row = DrawRow(0, 200, true);
   const QColor highlight = window->LV->palette().color(QPalette::Active, QPalette::Highlight);
   EXPECT_EQ(row.pixelColor(2, 2), highlight) << "the icon's red background is not drawn";
+}
+
+// The focused row, the current entry that Import, paste and the viewer act on, is framed by a
+// dotted rectangle whether or not it is selected, and however the focus came to the list.
+TEST_F(EntryListTest, TheFocusedRowIsFramed) {
+  OpenArchive({{"A.DAT", {'a'}}, {"B.DAT", {'b'}}, {"C.DAT", {'c'}}});
+  const auto framePixels = [](const QImage& row, QRgb background) {
+    int count = 0;
+    for (int x = 0; x < row.width(); ++x) count += row.pixel(x, 0) != background;
+    return count;
+  };
+  for (const bool selected : {false, true}) {
+    const QRgb background = DrawRow(0, 120, selected).pixel(119, EntryRowHeight / 2);
+    EXPECT_EQ(framePixels(DrawRow(0, 120, selected), background), 0) << selected;
+    const QImage framed = DrawRow(0, 120, selected, true);
+    EXPECT_GE(framePixels(framed, background), 40) << selected;
+    int leftEdge = 0;
+    for (int y = 0; y < EntryRowHeight; ++y) leftEdge += framed.pixel(0, y) != background;
+    EXPECT_EQ(leftEdge, EntryRowHeight / 2) << "every other pixel of the left edge";
+    EXPECT_NE(framed.pixel(0, EntryRowHeight - 1) == background,
+              framed.pixel(1, EntryRowHeight - 1) == background)
+        << "dotted bottom edge";
+  }
+
+  // In the window: after a click the list has the focus and its current row is framed.
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  ClickRow(1);
+  ClickRow(2, Qt::ControlModifier);
+  ClickRow(2, Qt::ControlModifier);  // row 2 is current but no longer selected
+  ASSERT_TRUE(window->LV->hasFocus());
+  const QImage list = window->LV->viewport()->grab().toImage();
+  const QRgb base =
+      list.pixel(list.width() - 1, window->LV->visualItemRect(window->LV->item(2)).center().y());
+  const auto topEdge = [&](int row) {
+    const QRect rect = window->LV->visualItemRect(window->LV->item(row));
+    int count = 0;
+    for (int x = rect.left(); x <= rect.right(); ++x) {
+      count += list.pixel(x, rect.top()) != base;
+    }
+    return count;
+  };
+  EXPECT_EQ(topEdge(0), 0);
+  EXPECT_GE(topEdge(2), 10);
 }
 
 TEST_F(EntryListTest, SelectionTotalsCountTheSelectedRows) {

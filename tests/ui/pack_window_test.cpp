@@ -63,8 +63,11 @@ class PackWindowTest : public TWindowTest {
   }
 };
 
+// The password is read from the settings once, at start-up: a change while the window runs takes
+// effect at the next start.
 TEST_F(PackWindowTest, BuildThenApplyWithThePasswordOfTheSettings) {
   WriteSettingString(SettingsBaseKey, "PackPassword", "Another secret");
+  MakeWindow<TF_Main>();
   const auto source = Entries(1);
   OpenArchive(source, "WAR1.DIR");
   const std::string pack = temp.file("MOD.QVK");
@@ -77,13 +80,8 @@ TEST_F(PackWindowTest, BuildThenApplyWithThePasswordOfTheSettings) {
   EXPECT_EQ(services->saved.back().defaultExtension, "QVK");
   EXPECT_EQ(services->saved.back().fileName, "Tarvex_UpPack.QVK");
 
-  const std::string target = OpenArchive(Entries(7), "WAR2.DIR");
   WriteSettingString(SettingsBaseKey, "PackPassword", "Wrong one");
-  Apply(pack);
-  EXPECT_TRUE(Status().startsWith("Update Pack NOT APPLIED!")) << Status().toStdString();
-  EXPECT_EQ(EntryBytesOf(target, 0), Entries(7)[0].bytes);
-
-  WriteSettingString(SettingsBaseKey, "PackPassword", "Another secret");
+  const std::string target = OpenArchive(Entries(7), "WAR2.DIR");
   Apply(pack);
   EXPECT_EQ(Status(), "Tarvanix WAR file Updated!");
   EXPECT_EQ(services->opened.back().filter, "Tarvanix Data EX Update Pack|*.QVK");
@@ -91,6 +89,12 @@ TEST_F(PackWindowTest, BuildThenApplyWithThePasswordOfTheSettings) {
     EXPECT_EQ(EntryBytesOf(target, index), source[static_cast<std::size_t>(index)].bytes) << index;
   }
   EXPECT_TRUE(window->LV->isEnabled());
+
+  MakeWindow<TF_Main>();
+  const std::string other = OpenArchive(Entries(7), "WAR3.DIR");
+  Apply(pack);
+  EXPECT_TRUE(Status().startsWith("Update Pack NOT APPLIED!")) << Status().toStdString();
+  EXPECT_EQ(EntryBytesOf(other, 0), Entries(7)[0].bytes);
 }
 
 // A real key press reaching the window while the build runs, or the window being closed.

@@ -161,6 +161,29 @@ TEST_F(PersistenceTest, PickingItemTwoWhileAnArchiveIsOpen) {
   EXPECT_EQ(StoredRecent(), (std::vector<std::string>{c, a, b}));
 }
 
+// A picked recent file becomes the open dialog's file name; the next showing of the dialog, by
+// any command, proposes no name all the same.
+TEST_F(PersistenceTest, TheOpenDialogProposesNoNameLeftByARecentFile) {
+  struct Row {
+    const char* command;
+    QAction* TF_Main::*item;
+  };
+  const Row rows[] = {{"Open", &TF_Main::M_OpenWarDir},
+                      {"Import", &TF_Main::ImporttoSelectedEntry1},
+                      {"Load QVK Update Pack", &TF_Main::M_LoadQVKUpdatePack}};
+  for (const Row& row : rows) {
+    StoreRecent({Archive("WAR2.DIR")});
+    MakeWindow<TF_Main>();
+    OpenArchive({{"A.DAT", {}}});
+    RecentItem(1)->trigger();
+    ASSERT_EQ(window->LV->count(), 1) << row.command;
+    ClickRow(0);
+    ((*window).*row.item)->trigger();
+    ASSERT_EQ(services->opened.size(), 2u) << row.command;
+    EXPECT_EQ(services->opened.back().fileName, "") << row.command;
+  }
+}
+
 TEST_F(PersistenceTest, TheOpenArchiveAtExitPushesTheOldestOut) {
   std::vector<std::string> five;
   for (int i = 1; i <= 5; ++i) five.push_back(Archive("OLD" + std::to_string(i) + ".DIR"));

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <filesystem>
 
 #include "testsupport/archive_files.h"
 #include "ui/entry_list.h"
@@ -132,6 +134,22 @@ TEST_F(ViewerTest, EveryByteOfATextComesBackAfterAnEdit) {
       << "first difference at byte " << (difference.first - written.begin());
 }
 
+TEST_F(ViewerTest, TabAndShiftTabMoveTheFocusInsteadOfTypingATab) {
+  OpenArchive({{"NOTE.STR", BytesOf("a\tb")}});
+  Choose("NOTE.STR");
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  window->M->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), window->M);
+  QTest::keyClick(window->M, Qt::Key_Tab);
+  EXPECT_NE(QApplication::focusWidget(), window->M);
+  EXPECT_EQ(window->M->toPlainText(), "a\tb") << "a tab of the text stays, none is added";
+  EXPECT_FALSE(window->B_UpdateTxt->isEnabled());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+  EXPECT_EQ(QApplication::focusWidget(), window->M);
+  EXPECT_EQ(window->M->toPlainText(), "a\tb");
+}
+
 TEST_F(ViewerTest, ATextWithCharactersOutsideTheCodePageIsNotWritten) {
   const std::string archive = OpenArchive({{"NOTE.STR", BytesOf("abc")}});
   Choose("NOTE.STR");
@@ -196,6 +214,28 @@ TEST_F(ViewerTest, ExtractAndImportGoThroughTheWindowsDialogs) {
   window->SetStatus("kept");
   window->ImporttoSelectedEntry1->trigger();
   EXPECT_EQ(Status(), "kept");
+}
+
+// An entry name reads the same in the status bar as in the list (one character per byte), also
+// when its bytes happen to be valid UTF-8; a path after it reads as the file system's.
+TEST_F(ViewerTest, EntryNamesReadTheSameInTheStatusAsInTheList) {
+  const char* names[] = {"\xC3\xA9T.DAT", "\xE9X.DAT", "PLAIN.DAT"};
+  std::vector<TNewEntry> entries;
+  for (const char* name : names) entries.push_back({name, BytesOf("x")});
+  OpenArchive(entries);
+  const std::filesystem::path folder = std::filesystem::path(temp.path()) / "dossier-\xC3\xBC";
+  std::filesystem::create_directory(folder);
+  for (int row = 0; row < 3; ++row) {
+    const QString shown = window->LV->item(row)->text();
+    EXPECT_EQ(shown, QString::fromLatin1(names[row])) << row;
+    ClickRow(row);
+    window->M_Copy->trigger();
+    EXPECT_EQ(Status(), shown + " Not Copied to Clipboard") << row;
+    const std::string target = (folder / "out.dat").string();
+    services->saveFiles.push_back(QString::fromUtf8(target.c_str()));
+    window->M_ExtractSelectedFiles->trigger();
+    EXPECT_EQ(Status(), shown + " Saved to " + QString::fromUtf8(target.c_str())) << row;
+  }
 }
 
 TEST_F(ViewerTest, ThePictureIsCentredWhenItFitsAndAtTheCornerOtherwise) {

@@ -33,6 +33,16 @@ bool TFakeWindowServices::Question(QWidget*, const QString& caption, const QStri
   return answer;
 }
 
+TAnswer TFakeWindowServices::QuestionYesNoCancel(QWidget*, const QString& caption,
+                                                 const QString& text) {
+  questions.append(caption + QStringLiteral(": ") + text);
+  if (whileAsking) whileAsking();
+  if (threeWayAnswers.empty()) return TAnswer::Cancel;
+  const TAnswer given = threeWayAnswers.front();
+  threeWayAnswers.pop_front();
+  return given;
+}
+
 void TFakeWindowServices::Error(QWidget*, const QString& caption, const QString& text) {
   errors.append(caption + QStringLiteral(": ") + text);
 }

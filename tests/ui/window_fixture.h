@@ -33,12 +33,16 @@ class TFakeWindowServices : public TWindowServices {
   std::function<void(QDialog&)> whileModal;
 
   bool answer = true;
+  // The answers to the Yes/No/Cancel questions, which are recorded in `questions` too; empty:
+  // Cancel.
+  std::deque<TAnswer> threeWayAnswers;
   // Runs while a question is asked, before it is answered.
   std::function<void()> whileAsking;
   std::deque<std::optional<QString>> openFiles;  // empty: cancel
   std::deque<std::optional<QString>> saveFiles;  // empty: cancel
 
   bool Question(QWidget*, const QString& caption, const QString& text) override;
+  TAnswer QuestionYesNoCancel(QWidget*, const QString& caption, const QString& text) override;
   void Error(QWidget*, const QString& caption, const QString& text) override;
   void Message(QWidget*, const QString& caption, const QString& text) override;
   std::optional<QString> OpenFile(QWidget*, const TFileDialogSetup& setup) override;

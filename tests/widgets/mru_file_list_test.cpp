@@ -116,10 +116,30 @@ TEST_F(MRUTest, AddItemMovesOrInsertsAndCutsToMaximum) {
   EXPECT_EQ(mru.Files, QStringList({"/6", "/5", "/4", "/3", "/2"}));
   mru.AddItem("/3");
   EXPECT_EQ(mru.Files, QStringList({"/3", "/6", "/5", "/4", "/2"}));
+}
 
-  mru.Files = {"/x/War1.dir", "/y/WAR2.DIR"};
-  mru.AddItem("/Y/war2.DIR");
-  EXPECT_EQ(mru.Files, QStringList({"/y/WAR2.DIR", "/x/War1.dir"}));
+// Paths are compared as the platform's file systems compare names: where letter case tells files
+// apart, /g/WAR1.DIR and /g/war1.dir are two files; where it does not, the listed spelling stays.
+TEST_F(MRUTest, PathsAreTheSameAsTheFileSystemComparesThem) {
+#if defined(Q_OS_WIN) || defined(Q_OS_DARWIN)
+  EXPECT_EQ(mru.FileNameCase, Qt::CaseInsensitive);
+#else
+  EXPECT_EQ(mru.FileNameCase, Qt::CaseSensitive);
+#endif
+  struct Row {
+    Qt::CaseSensitivity fileNameCase;
+    QStringList after;
+  };
+  const Row rows[] = {
+      {Qt::CaseSensitive, {"/g/war1.dir", "/h/WAR2.DIR", "/g/WAR1.DIR"}},
+      {Qt::CaseInsensitive, {"/g/WAR1.DIR", "/h/WAR2.DIR"}},
+  };
+  for (const Row& row : rows) {
+    mru.FileNameCase = row.fileNameCase;
+    mru.Files = {"/h/WAR2.DIR", "/g/WAR1.DIR"};
+    mru.AddItem("/g/war1.dir");
+    EXPECT_EQ(mru.Files, row.after) << row.fileNameCase;
+  }
 }
 
 TEST_F(MRUTest, SevenStoredPathsShowUntilTheNextAdd) {
