@@ -15,7 +15,7 @@
 
 #include "paste/bmp_writer.h"
 #include "paste/picture_reduction.h"
-#include "paste/sample_pictures.h"
+#include "samples/sample_pictures.h"
 #include "support/file_io.h"
 
 extern char** environ;

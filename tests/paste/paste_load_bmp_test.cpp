@@ -6,7 +6,7 @@
 #include "imaging/raster_qimage.h"
 #include "paste/bmp_writer.h"
 #include "paste/picture_reduction.h"
-#include "paste/sample_pictures.h"
+#include "samples/sample_pictures.h"
 #include "testsupport/temp_dir.h"
 
 namespace tarvex {

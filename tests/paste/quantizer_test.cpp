@@ -6,7 +6,7 @@
 #include "paste/color_quantizer.h"
 #include "paste/palette_mapper.h"
 #include "paste/picture_reduction.h"
-#include "paste/sample_pictures.h"
+#include "samples/sample_pictures.h"
 
 namespace tarvex {
 namespace {
