@@ -283,7 +283,7 @@ std::uint8_t Decode(TBufferedFile& file, std::unique_ptr<TUniDIB>& raster) {
     if (bitCount <= 8) {
       const std::int64_t entries = coloursUsed != 0 ? coloursUsed : std::int64_t{1} << bitCount;
       const int entrySize = 14 + headerSize + 4 * entries <= dataOffset ? 4 : 3;
-      TColorTable table{};
+      TPalette table{};
       for (std::int64_t i = 0; i < std::min<std::int64_t>(entries, 256); ++i) {
         table[i].blue = file.ReadByte();
         table[i].green = file.ReadByte();

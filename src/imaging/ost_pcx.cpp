@@ -221,7 +221,7 @@ std::uint8_t Decode(TBufferedFile& file, std::unique_ptr<TUniDIB>& raster) {
 
   if ((version == 2 || version == 4 || version == 5) && totalBits < 8) {
     // The header's colour map holds 16 entries; colours past them stay black.
-    TColorTable table{};
+    TPalette table{};
     file.ReadIndex = 16;
     for (unsigned i = 0; i < std::min(1u << totalBits, 16u); ++i) {
       table[i].red = file.ReadByte();
@@ -262,8 +262,8 @@ std::uint8_t Decode(TBufferedFile& file, std::unique_ptr<TUniDIB>& raster) {
       file.Seek(-769);
     }
     if (file.ReadByte() == 12) {
-      TColorTable table{};
-      for (TRgbQuad& entry : table) {
+      TPalette table{};
+      for (TRgb& entry : table) {
         entry.red = file.ReadByte();
         entry.green = file.ReadByte();
         entry.blue = file.ReadByte();

@@ -28,7 +28,7 @@ class TColorQuantizer {
 
   // The representative colours in octree order: each the mean of the pixels of its leaf.
   // Consumes the pixels added so far.
-  std::vector<TPaletteColor> Colors();
+  std::vector<TRgb> Colors();
 
  private:
   std::size_t maxColors_;
