@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "paste/bmp_writer.h"
+#include "colour/bmp_writer.h"
 #include "paste/picture_reduction.h"
 #include "samples/sample_pictures.h"
 #include "support/file_io.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <span>
 
-#include "paste/color_quantizer.h"
-#include "paste/palette_mapper.h"
+#include "colour/color_quantizer.h"
+#include "colour/palette_mapper.h"
 
 namespace tarvex {
 

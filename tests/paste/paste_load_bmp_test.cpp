@@ -2,9 +2,9 @@
 
 #include <memory>
 
+#include "colour/bmp_writer.h"
 #include "imaging/bmp_reader.h"
 #include "imaging/raster_qimage.h"
-#include "paste/bmp_writer.h"
 #include "paste/picture_reduction.h"
 #include "samples/sample_pictures.h"
 #include "testsupport/temp_dir.h"

@@ -1,4 +1,4 @@
-#include "paste/bmp_writer.h"
+#include "colour/bmp_writer.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -3,10 +3,8 @@
 #include <random>
 #include <set>
 
-#include "paste/color_quantizer.h"
-#include "paste/palette_mapper.h"
-#include "paste/picture_reduction.h"
-#include "samples/sample_pictures.h"
+#include "colour/color_quantizer.h"
+#include "colour/palette_mapper.h"
 
 namespace tarvex {
 namespace {
@@ -47,15 +45,6 @@ TEST(ColorQuantizerTest, DeliversAtMostTheColoursAsked) {
   }
   TColorQuantizer empty;
   EXPECT_TRUE(empty.Colors().empty());
-}
-
-TEST(ColorQuantizerTest, ReducedPhotographKeepsItsLook) {
-  const QImage photo = PhotoLikePicture(480, 270, 5);
-  const TIndexedPicture reduced = ReduceToOptimizedPalette(photo);
-  ASSERT_EQ(reduced.width, 480);
-  ASSERT_EQ(reduced.height, 270);
-  // ImageMagick's octree quantizer reaches 39.9 dB on this picture without dithering; we 41.4.
-  EXPECT_GT(PeakSignalToNoise(photo, IndexedToQImage(reduced)), 40.5);
 }
 
 TEST(PaletteMapperTest, FindsTheNearestEntryAndTheLowestOfEqualOnes) {

@@ -1,4 +1,4 @@
-#include "paste/palette_mapper.h"
+#include "colour/palette_mapper.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "paste/color_quantizer.h"
+#include "colour/color_quantizer.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <queue>
 #include <stdexcept>
 
-#include "paste/palette_mapper.h"
+#include "colour/palette_mapper.h"
 
 namespace tarvex {
 

@@ -1,4 +1,4 @@
-#include "paste/palette.h"
+#include "colour/optimized_palette.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "paste/palette.h"
+#include "colour/optimized_palette.h"
 
 namespace tarvex {
 

@@ -6,8 +6,8 @@
 #include <set>
 #include <vector>
 
-#include "paste/color_quantizer.h"
-#include "paste/palette_mapper.h"
+#include "colour/color_quantizer.h"
+#include "colour/palette_mapper.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<std::uint32_t> pixels;
