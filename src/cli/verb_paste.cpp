@@ -7,7 +7,7 @@
 #include "archive/entry_data.h"
 #include "cli/console_front_end.h"
 #include "cli/verbs.h"
-#include "imaging/bmp_reader.h"
+#include "imaging/picture_formats.h"
 #include "imaging/raster_qimage.h"
 #include "paste/clipboard_paste.h"
 #include "support/file_io.h"
@@ -23,9 +23,9 @@ QImage DecodeShownPicture(TVarConst& state, std::int32_t index) {
   if (EntryKindOf(record.NameText()) != TEntryKind::ekBitmap) return QImage();
   ReadEntryToWorkFile(state, index);
   std::unique_ptr<TUniDIB> raster;
-  const std::uint8_t result = LoadBMP(state.WorkFile, raster);
+  const TPictureResult result = PictureFormatOf(TPictureKind::Bmp).read(state.WorkFile, raster);
   RemoveFileIfPresent(state.WorkFile);
-  if (result != 0 || !raster) return QImage();
+  if (result != prDecoded || !raster) return QImage();
   return RasterToQImage(*raster);
 }
 

@@ -22,10 +22,6 @@ using reading::DWord;
 using reading::TByteCursor;
 using reading::Word;
 
-using reading::Decoded;
-using reading::Malformed;
-using reading::Unsupported;
-
 // Beyond this a row is copied through the buffer in pieces instead of being held whole.
 constexpr std::int64_t MaxWholeRowBuffer = std::int64_t{16} << 20;
 
@@ -225,33 +221,33 @@ void SetBuiltInPalette(TUniDIB& raster, unsigned bits) {
   if (bits == 8) raster.SetPalette(Default256Palette());
 }
 
-std::uint8_t Decode(TBufferedFile& file, std::unique_ptr<TUniDIB>& raster) {
+TPictureResult Decode(TBufferedFile& file, std::unique_ptr<TUniDIB>& raster) {
   file.FillBuffer(78);
   const std::int64_t have = file.LastIndex + 1;
   const std::uint8_t* header = file.Buffer.data();
-  if (have < 2) return Malformed;
+  if (have < 2) return prMalformed;
 
   TBitmapLayout layout;
   std::int64_t dataOffset = 0;
   if (header[0] == 0 && header[1] == 0) {
     // Windows 1.x: a 10-byte header, no palette.
-    if (have < 10) return Malformed;
-    if (header[8] != 1) return Unsupported;
+    if (have < 10) return prMalformed;
+    if (header[8] != 1) return prUnsupported;
     layout.width = Word(header + 2);
     layout.height = Word(header + 4);
     layout.stride = Word(header + 6);
     const std::uint8_t bits = header[9];
-    if (!TUniDIB::Fits(layout.width, layout.height, bits)) return Malformed;
+    if (!TUniDIB::Fits(layout.width, layout.height, bits)) return prMalformed;
     raster = std::make_unique<TUniDIB>(layout.width, layout.height, bits);
     if (bits <= 8) SetBuiltInPalette(*raster, bits);
     dataOffset = 10;
     file.ReadIndex = 10;
   } else if (header[0] == 'B' && header[1] == 'M') {
-    if (have < 18) return Malformed;
+    if (have < 18) return prMalformed;
     dataOffset = DWord(header + 10);
     const std::uint32_t headerSize = DWord(header + 14);
-    if (headerSize != 12 && headerSize != 40 && headerSize != 64) return Unsupported;
-    if (have < 14 + std::int64_t{headerSize}) return Malformed;
+    if (headerSize != 12 && headerSize != 40 && headerSize != 64) return prUnsupported;
+    if (have < 14 + std::int64_t{headerSize}) return prMalformed;
     unsigned planes = 0;
     unsigned bitCount = 0;
     std::uint32_t coloursUsed = 0;
@@ -270,13 +266,13 @@ std::uint8_t Decode(TBufferedFile& file, std::unique_ptr<TUniDIB>& raster) {
       layout.compression = DWord(header + 30);
       coloursUsed = DWord(header + 46);
     }
-    if (planes != 1 || layout.compression > 3) return Unsupported;
-    if (layout.width < 0 || dataOffset > file.FileSize()) return Malformed;
+    if (planes != 1 || layout.compression > 3) return prUnsupported;
+    if (layout.width < 0 || dataOffset > file.FileSize()) return prMalformed;
     if ((layout.compression == 1 && bitCount != 8) || (layout.compression == 2 && bitCount != 4)) {
-      return Malformed;
+      return prMalformed;
     }
     const std::uint8_t requested = std::uint8_t(bitCount);  // the raster takes the low byte
-    if (!TUniDIB::Fits(layout.width, layout.height, requested)) return Malformed;
+    if (!TUniDIB::Fits(layout.width, layout.height, requested)) return prMalformed;
     layout.stride = (layout.width * bitCount + 31) / 32 * 4;
     raster = std::make_unique<TUniDIB>(layout.width, layout.height, requested);
     file.ReadIndex = std::int32_t(14 + headerSize);
@@ -293,7 +289,7 @@ std::uint8_t Decode(TBufferedFile& file, std::unique_ptr<TUniDIB>& raster) {
       raster->SetPalette(table);
     }
   } else {
-    return Unsupported;
+    return prUnsupported;
   }
   layout.rowAdvance = (layout.stride + 3) / 4 * 4;
 
@@ -314,12 +310,12 @@ std::uint8_t Decode(TBufferedFile& file, std::unique_ptr<TUniDIB>& raster) {
       DecodeRows(file, *raster, layout);
       break;
   }
-  return Decoded;
+  return prDecoded;
 }
 
 }  // namespace
 
-std::uint8_t LoadBMP(const std::string& fileName, std::unique_ptr<TUniDIB>& raster) {
+TPictureResult LoadBMP(const std::string& fileName, std::unique_ptr<TUniDIB>& raster) {
   return reading::RunPictureReader(fileName, raster, Decode);
 }
 

@@ -23,10 +23,6 @@ namespace {
 using reading::TByteCursor;
 using reading::Word;
 
-using reading::Decoded;
-using reading::Malformed;
-using reading::Unsupported;
-
 // The run-length state, carried from plane to plane and from line to line.
 struct TRun {
   std::uint8_t count = 0;
@@ -200,12 +196,12 @@ void DecodePlanarPath(TByteCursor& in, TRun& run, const TLine& line) {
   }
 }
 
-std::uint8_t Decode(TBufferedFile& file, std::unique_ptr<TUniDIB>& raster) {
+TPictureResult Decode(TBufferedFile& file, std::unique_ptr<TUniDIB>& raster) {
   file.FillBuffer(128);
   const std::uint8_t* header = file.Buffer.data();
-  if (file.LastIndex < 0) return Malformed;
-  if (header[0] != 10) return Unsupported;
-  if (file.LastIndex + 1 < 128) return Malformed;
+  if (file.LastIndex < 0) return prMalformed;
+  if (header[0] != 10) return prUnsupported;
+  if (file.LastIndex + 1 < 128) return prMalformed;
 
   const unsigned version = header[1];
   const unsigned bpp = header[3];
@@ -214,9 +210,9 @@ std::uint8_t Decode(TBufferedFile& file, std::unique_ptr<TUniDIB>& raster) {
   const unsigned planes = header[65];
   const std::int64_t bytesPerLine = Word(header + 66);
   const unsigned totalBits = bpp * planes;
-  if (width < 1 || height < 1 || planes == 0 || bpp == 0) return Malformed;
+  if (width < 1 || height < 1 || planes == 0 || bpp == 0) return prMalformed;
   const std::uint8_t requested = std::uint8_t(totalBits);  // the raster takes it modulo 256
-  if (!TUniDIB::Fits(width, height, requested)) return Malformed;
+  if (!TUniDIB::Fits(width, height, requested)) return prMalformed;
   raster = std::make_unique<TUniDIB>(width, height, requested);
 
   if ((version == 2 || version == 4 || version == 5) && totalBits < 8) {
@@ -271,12 +267,12 @@ std::uint8_t Decode(TBufferedFile& file, std::unique_ptr<TUniDIB>& raster) {
       raster->SetPalette(table);
     }
   }
-  return Decoded;
+  return prDecoded;
 }
 
 }  // namespace
 
-std::uint8_t LoadPCX(const std::string& fileName, std::unique_ptr<TUniDIB>& raster) {
+TPictureResult LoadPCX(const std::string& fileName, std::unique_ptr<TUniDIB>& raster) {
   return reading::RunPictureReader(fileName, raster, Decode);
 }
 
