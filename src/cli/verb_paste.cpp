@@ -1,7 +1,5 @@
 #include <QByteArray>
 #include <QImage>
-#include <QImageReader>
-#include <QString>
 #include <ostream>
 
 #include "archive/entry_data.h"
@@ -10,6 +8,7 @@
 #include "imaging/picture_formats.h"
 #include "imaging/raster_qimage.h"
 #include "paste/clipboard_paste.h"
+#include "paste/picture_file.h"
 #include "support/file_io.h"
 
 namespace tarvex::cli {
@@ -53,13 +52,12 @@ int RunPaste(VerbArgs args, std::ostream& out, std::ostream& err) {
     err << "Cannot open file " << positional[2] << '\n';
     return 1;
   }
-  QImageReader reader(QString::fromLocal8Bit(positional[2].c_str()));
-  const QImage bitmap = reader.read();
-  if (bitmap.isNull()) {
-    err << "tarvex paste: cannot read the picture " << positional[2] << ": "
-        << reader.errorString().toLocal8Bit().constData() << '\n';
+  const TPictureFile file = ReadPastePicture(positional[2]);
+  if (file.picture.isNull()) {
+    err << "tarvex paste: cannot read the picture " << positional[2] << ": " << file.error << '\n';
     return 1;
   }
+  const QImage& bitmap = file.picture;
   const std::int32_t entry = *index;
   const QImage shown = DecodeShownPicture(state, entry);
   frontEnd.answerYes = yes;
