@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "paste/bmp_writer.h"
+#include "colour/bmp_writer.h"
 #include "paste/picture_reduction.h"
-#include "paste/sample_pictures.h"
+#include "samples/sample_pictures.h"
 #include "support/file_io.h"
 
 extern char** environ;

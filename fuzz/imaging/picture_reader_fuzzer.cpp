@@ -1,5 +1,5 @@
-// Decodes fuzzed bytes as a picture file with one reader (TARVEX_FUZZ_READER) and reads every
-// row of the raster it leaves.
+// Decodes fuzzed bytes as a picture file of one format (TARVEX_FUZZ_FORMAT, a TPictureKind) and
+// reads every row of the raster it leaves.
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "../scratch_folder.h"
-#include "imaging/bmp_reader.h"
-#include "imaging/ost_pcx.h"
+#include "imaging/picture_formats.h"
 #include "imaging/raster_rows.h"
 #include "support/file_io.h"
 
@@ -26,8 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = ScratchFile();
   tarvex::WriteWholeFile(path, {data, size});
   std::unique_ptr<tarvex::TUniDIB> raster;
-  const std::uint8_t result = tarvex::TARVEX_FUZZ_READER(path, raster);
-  if ((result == 0 || result == 3) != (raster != nullptr)) std::abort();
+  const tarvex::TPictureResult result =
+      tarvex::PictureFormatOf(tarvex::TPictureKind::TARVEX_FUZZ_FORMAT).read(path, raster);
+  if ((result == tarvex::prDecoded || result == tarvex::prReadError) != (raster != nullptr)) {
+    std::abort();
+  }
   if (raster && raster->Width() <= (1 << 18)) {
     std::vector<std::uint8_t> rgb(std::size_t(raster->Width()) * 3);
     unsigned sum = 0;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "paste/bmp_writer.h"
+#include "colour/bmp_writer.h"
 #include "paste/clipboard_paste.h"
 #include "paste/picture_reduction.h"
 

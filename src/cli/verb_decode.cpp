@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <memory>
@@ -6,8 +5,7 @@
 
 #include "cli/raster_png.h"
 #include "cli/verbs.h"
-#include "imaging/bmp_reader.h"
-#include "imaging/ost_pcx.h"
+#include "imaging/picture_formats.h"
 #include "support/file_io.h"
 #include "support/stream_error.h"
 
@@ -18,43 +16,35 @@ namespace {
 // Not a reader's result: the picture was decoded but OUT.png could not be written.
 constexpr int OutputFailed = 4;
 
-bool HasExtension(const std::string& path, const std::string& extension) {
-  if (path.size() < extension.size()) return false;
-  return std::equal(extension.rbegin(), extension.rend(), path.rbegin(), [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) ==
-           std::tolower(static_cast<unsigned char>(b));
-  });
+// The option that names a format: "--bmp" for ".BMP".
+std::string OptionOf(const TPictureFormat& format) {
+  std::string option = "--";
+  for (const char c : format.extension.substr(1)) {
+    option += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return option;
 }
 
-const char* ResultText(std::uint8_t result) {
-  switch (result) {
-    case 1:
-      return "the picture is damaged";
-    case 2:
-      return "the file cannot be opened";
-    case 3:
-      return "the file ends before the picture does, or cannot be read";
-    case 5:
-      return "not a picture of this kind or a variant that is not read";
-    default:
-      return "the picture cannot be read";
+const TPictureFormat* FormatOfOption(const std::string& arg) {
+  for (const TPictureFormat& format : PictureFormats()) {
+    if (arg == OptionOf(format)) return &format;
   }
+  return nullptr;
 }
 
 int RunDecode(VerbArgs args, std::ostream& out, std::ostream& err) {
   std::string input;
   std::string output;
-  enum class TReader { Unset, Bmp, Pcx } reader = TReader::Unset;
+  const TPictureFormat* format = nullptr;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "-o") {
       if (i + 1 == args.size()) return UsageError(DecodeVerb, err, "-o needs a file name");
       output = args[++i];
-    } else if (args[i] == "--bmp" || args[i] == "--pcx") {
-      const TReader chosen = args[i] == "--bmp" ? TReader::Bmp : TReader::Pcx;
-      if (reader != TReader::Unset && reader != chosen) {
+    } else if (const TPictureFormat* chosen = FormatOfOption(args[i])) {
+      if (format != nullptr && format != chosen) {
         return UsageError(DecodeVerb, err, "give --bmp or --pcx, not both");
       }
-      reader = chosen;
+      format = chosen;
     } else if (input.empty()) {
       input = args[i];
     } else {
@@ -63,11 +53,8 @@ int RunDecode(VerbArgs args, std::ostream& out, std::ostream& err) {
   }
   if (input.empty() || output.empty())
     return UsageError(DecodeVerb, err, "expected FILE -o OUT.png");
-  if (reader == TReader::Unset) {
-    if (HasExtension(input, ".bmp")) reader = TReader::Bmp;
-    if (HasExtension(input, ".pcx")) reader = TReader::Pcx;
-  }
-  if (reader == TReader::Unset) {
+  if (format == nullptr) format = PictureFormatForFileName(input);
+  if (format == nullptr) {
     return UsageError(DecodeVerb, err,
                       "cannot tell the format of " + input + ": give --bmp or --pcx");
   }
@@ -78,11 +65,10 @@ int RunDecode(VerbArgs args, std::ostream& out, std::ostream& err) {
   }
 
   std::unique_ptr<TUniDIB> raster;
-  const std::uint8_t result =
-      reader == TReader::Bmp ? LoadBMP(input, raster) : LoadPCX(input, raster);
-  if (result != 0) {
-    err << "tarvex decode: " << input << ": " << ResultText(result) << " (result " << int(result)
-        << ")\n";
+  const TPictureResult result = format->read(input, raster);
+  if (result != prDecoded) {
+    err << "tarvex decode: " << input << ": " << PictureResultText(result) << " (result "
+        << int(result) << ")\n";
     return result;
   }
   std::vector<std::uint8_t> png;

@@ -1,15 +1,14 @@
 #include <QByteArray>
 #include <QImage>
-#include <QImageReader>
-#include <QString>
 #include <ostream>
 
 #include "archive/entry_data.h"
 #include "cli/console_front_end.h"
 #include "cli/verbs.h"
-#include "imaging/bmp_reader.h"
+#include "imaging/picture_formats.h"
 #include "imaging/raster_qimage.h"
 #include "paste/clipboard_paste.h"
+#include "paste/picture_file.h"
 #include "support/file_io.h"
 
 namespace tarvex::cli {
@@ -23,9 +22,9 @@ QImage DecodeShownPicture(TVarConst& state, std::int32_t index) {
   if (EntryKindOf(record.NameText()) != TEntryKind::ekBitmap) return QImage();
   ReadEntryToWorkFile(state, index);
   std::unique_ptr<TUniDIB> raster;
-  const std::uint8_t result = LoadBMP(state.WorkFile, raster);
+  const TPictureResult result = PictureFormatOf(TPictureKind::Bmp).read(state.WorkFile, raster);
   RemoveFileIfPresent(state.WorkFile);
-  if (result != 0 || !raster) return QImage();
+  if (result != prDecoded || !raster) return QImage();
   return RasterToQImage(*raster);
 }
 
@@ -58,13 +57,12 @@ int RunPaste(VerbArgs args, std::ostream& out, std::ostream& err) {
     err << "tarvex paste: " << positional[2] << " is not a regular file\n";
     return 1;
   }
-  QImageReader reader(QString::fromLocal8Bit(positional[2].c_str()));
-  const QImage bitmap = reader.read();
-  if (bitmap.isNull()) {
-    err << "tarvex paste: cannot read the picture " << positional[2] << ": "
-        << reader.errorString().toLocal8Bit().constData() << '\n';
+  const TPictureFile file = ReadPastePicture(positional[2]);
+  if (file.picture.isNull()) {
+    err << "tarvex paste: cannot read the picture " << positional[2] << ": " << file.error << '\n';
     return 1;
   }
+  const QImage& bitmap = file.picture;
   const std::int32_t entry = *index;
   const QImage shown = DecodeShownPicture(state, entry);
   frontEnd.answerYes = yes;

@@ -22,10 +22,6 @@ using reading::DWord;
 using reading::TByteCursor;
 using reading::Word;
 
-using reading::Decoded;
-using reading::Malformed;
-using reading::Unsupported;
-
 // Beyond this a row is copied through the buffer in pieces instead of being held whole.
 constexpr std::int64_t MaxWholeRowBuffer = std::int64_t{16} << 20;
 
@@ -219,107 +215,140 @@ void DecodeRle4(TBufferedFile& file, TUniDIB& raster, const TBitmapLayout& layou
   in.Sync();
 }
 
-void SetBuiltInPalette(TUniDIB& raster, unsigned bits) {
-  if (bits == 1) raster.SetPalette(MonoPalette());
-  if (bits == 4) raster.SetPalette(Ega16Palette());
-  if (bits == 8) raster.SetPalette(Default256Palette());
+// What the header says: the raster's layout and where its colours and pixels lie.
+struct TBitmapHeader {
+  TBitmapLayout layout;
+  bool windows1x = false;
+  std::uint32_t headerSize = 0;  // of a "BM" file's information header
+  unsigned bitCount = 0;
+  std::uint32_t coloursUsed = 0;
+  std::int64_t dataOffset = 0;
+};
+
+// The raster takes the low byte of the header's bit count.
+std::uint8_t RequestedBits(const TBitmapHeader& header) {
+  return std::uint8_t(header.bitCount);
 }
 
-std::uint8_t Decode(TBufferedFile& file, std::unique_ptr<TUniDIB>& raster) {
+// Takes the fields of a Windows 1.x or "BM" header from the buffer. Anything but prDecoded: the
+// header describes no raster that can be read.
+TPictureResult ReadHeader(TBufferedFile& file, TBitmapHeader& header) {
   file.FillBuffer(78);
   const std::int64_t have = file.LastIndex + 1;
-  const std::uint8_t* header = file.Buffer.data();
-  if (have < 2) return Malformed;
+  const std::uint8_t* bytes = file.Buffer.data();
+  if (have < 2) return prMalformed;
 
-  TBitmapLayout layout;
-  std::int64_t dataOffset = 0;
-  if (header[0] == 0 && header[1] == 0) {
+  TBitmapLayout& layout = header.layout;
+  if (bytes[0] == 0 && bytes[1] == 0) {
     // Windows 1.x: a 10-byte header, no palette.
-    if (have < 10) return Malformed;
-    if (header[8] != 1) return Unsupported;
-    layout.width = Word(header + 2);
-    layout.height = Word(header + 4);
-    layout.stride = Word(header + 6);
-    const std::uint8_t bits = header[9];
-    if (!TUniDIB::Fits(layout.width, layout.height, bits)) return Malformed;
-    raster = std::make_unique<TUniDIB>(layout.width, layout.height, bits);
-    if (bits <= 8) SetBuiltInPalette(*raster, bits);
-    dataOffset = 10;
-    file.ReadIndex = 10;
-  } else if (header[0] == 'B' && header[1] == 'M') {
-    if (have < 18) return Malformed;
-    dataOffset = DWord(header + 10);
-    const std::uint32_t headerSize = DWord(header + 14);
-    if (headerSize != 12 && headerSize != 40 && headerSize != 64) return Unsupported;
-    if (have < 14 + std::int64_t{headerSize}) return Malformed;
+    if (have < 10) return prMalformed;
+    if (bytes[8] != 1) return prUnsupported;
+    header.windows1x = true;
+    layout.width = Word(bytes + 2);
+    layout.height = Word(bytes + 4);
+    layout.stride = Word(bytes + 6);
+    header.bitCount = bytes[9];
+    header.dataOffset = 10;
+  } else if (bytes[0] == 'B' && bytes[1] == 'M') {
+    if (have < 18) return prMalformed;
+    header.dataOffset = DWord(bytes + 10);
+    header.headerSize = DWord(bytes + 14);
+    if (header.headerSize != 12 && header.headerSize != 40 && header.headerSize != 64) {
+      return prUnsupported;
+    }
+    if (have < 14 + std::int64_t{header.headerSize}) return prMalformed;
     unsigned planes = 0;
-    unsigned bitCount = 0;
-    std::uint32_t coloursUsed = 0;
-    if (headerSize == 12) {
-      layout.width = Word(header + 18);
-      layout.height = Word(header + 20);
-      planes = Word(header + 22);
-      bitCount = Word(header + 24);
+    if (header.headerSize == 12) {
+      layout.width = Word(bytes + 18);
+      layout.height = Word(bytes + 20);
+      planes = Word(bytes + 22);
+      header.bitCount = Word(bytes + 24);
     } else {
-      layout.width = std::int32_t(DWord(header + 18));
-      const std::int32_t height = std::int32_t(DWord(header + 22));
+      layout.width = std::int32_t(DWord(bytes + 18));
+      const std::int32_t height = std::int32_t(DWord(bytes + 22));
       layout.topDown = height < 0;
       layout.height = height < 0 ? -std::int64_t{height} : height;
-      planes = Word(header + 26);
-      bitCount = Word(header + 28);
-      layout.compression = DWord(header + 30);
-      coloursUsed = DWord(header + 46);
+      planes = Word(bytes + 26);
+      header.bitCount = Word(bytes + 28);
+      layout.compression = DWord(bytes + 30);
+      header.coloursUsed = DWord(bytes + 46);
     }
-    if (planes != 1 || layout.compression > 3) return Unsupported;
-    if (layout.width < 0 || dataOffset > file.FileSize()) return Malformed;
-    if ((layout.compression == 1 && bitCount != 8) || (layout.compression == 2 && bitCount != 4)) {
-      return Malformed;
+    if (planes != 1 || layout.compression > 3) return prUnsupported;
+    if (layout.width < 0 || header.dataOffset > file.FileSize()) return prMalformed;
+    if ((layout.compression == 1 && header.bitCount != 8) ||
+        (layout.compression == 2 && header.bitCount != 4)) {
+      return prMalformed;
     }
-    const std::uint8_t requested = std::uint8_t(bitCount);  // the raster takes the low byte
-    if (!TUniDIB::Fits(layout.width, layout.height, requested)) return Malformed;
-    layout.stride = (layout.width * bitCount + 31) / 32 * 4;
-    raster = std::make_unique<TUniDIB>(layout.width, layout.height, requested);
-    file.ReadIndex = std::int32_t(14 + headerSize);
-    if (bitCount <= 8) {
-      const std::int64_t entries = coloursUsed != 0 ? coloursUsed : std::int64_t{1} << bitCount;
-      const int entrySize = 14 + headerSize + 4 * entries <= dataOffset ? 4 : 3;
-      TColorTable table{};
-      for (std::int64_t i = 0; i < std::min<std::int64_t>(entries, 256); ++i) {
-        table[i].blue = file.ReadByte();
-        table[i].green = file.ReadByte();
-        table[i].red = file.ReadByte();
-        if (entrySize == 4) file.ReadByte();
-      }
-      raster->SetPalette(table);
-    }
+    layout.stride = (layout.width * header.bitCount + 31) / 32 * 4;
   } else {
-    return Unsupported;
+    return prUnsupported;
   }
+  if (!TUniDIB::Fits(layout.width, layout.height, RequestedBits(header))) return prMalformed;
   layout.rowAdvance = (layout.stride + 3) / 4 * 4;
+  return prDecoded;
+}
 
-  // The buffer still begins at file offset 0 here.
-  if (dataOffset < file.LastIndex) {
-    file.ReadIndex = std::int32_t(dataOffset);
-  } else {
-    file.Seek(dataOffset);
+// The palette: a Windows 1.x raster of 1, 4 or 8 bits the built-in one of its depth, a "BM" one
+// of 8 bits or fewer its colour table, which follows the information header.
+void ReadColourTable(TBufferedFile& file, const TBitmapHeader& header, TUniDIB& raster) {
+  if (header.windows1x) {
+    if (header.bitCount == 1) raster.SetPalette(MonoPalette());
+    if (header.bitCount == 4) raster.SetPalette(Ega16Palette());
+    if (header.bitCount == 8) raster.SetPalette(Default256Palette());
+    file.ReadIndex = 10;
+    return;
   }
-  switch (layout.compression) {
+  file.ReadIndex = std::int32_t(14 + header.headerSize);
+  if (header.bitCount > 8) return;
+  const std::int64_t entries =
+      header.coloursUsed != 0 ? header.coloursUsed : std::int64_t{1} << header.bitCount;
+  // Four-byte entries when a table of them ends before the pixel data, three-byte ones otherwise.
+  const int entrySize = 14 + header.headerSize + 4 * entries <= header.dataOffset ? 4 : 3;
+  TPalette table{};
+  for (std::int64_t i = 0; i < std::min<std::int64_t>(entries, 256); ++i) {
+    table[i].blue = file.ReadByte();
+    table[i].green = file.ReadByte();
+    table[i].red = file.ReadByte();
+    if (entrySize == 4) file.ReadByte();
+  }
+  raster.SetPalette(table);
+}
+
+void ReadPixels(TBufferedFile& file, const TBitmapHeader& header, TUniDIB& raster) {
+  // The buffer still begins at file offset 0 here.
+  if (header.dataOffset < file.LastIndex) {
+    file.ReadIndex = std::int32_t(header.dataOffset);
+  } else {
+    file.Seek(header.dataOffset);
+  }
+  switch (header.layout.compression) {
     case 1:
-      DecodeRle8(file, *raster, layout);
+      DecodeRle8(file, raster, header.layout);
       break;
     case 2:
-      DecodeRle4(file, *raster, layout);
+      DecodeRle4(file, raster, header.layout);
       break;
     default:
-      DecodeRows(file, *raster, layout);
+      DecodeRows(file, raster, header.layout);
       break;
   }
-  return Decoded;
+}
+
+TPictureResult Decode(TBufferedFile& file, std::unique_ptr<TUniDIB>& raster) {
+  TBitmapHeader header;
+  if (const TPictureResult refused = ReadHeader(file, header); refused != prDecoded) {
+    return refused;
+  }
+  raster =
+      std::make_unique<TUniDIB>(header.layout.width, header.layout.height, RequestedBits(header));
+  ReadColourTable(file, header, *raster);
+  ReadPixels(file, header, *raster);
+  return prDecoded;
 }
 
 }  // namespace
 
-std::uint8_t LoadBMP(const std::string& fileName, std::unique_ptr<TUniDIB>& raster) {
+TPictureResult LoadBMP(const std::string& fileName, std::unique_ptr<TUniDIB>& raster) {
   return reading::RunPictureReader(fileName, raster, Decode);
 }
 

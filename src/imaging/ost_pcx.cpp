@@ -23,10 +23,6 @@ namespace {
 using reading::TByteCursor;
 using reading::Word;
 
-using reading::Decoded;
-using reading::Malformed;
-using reading::Unsupported;
-
 // The run-length state, carried from plane to plane and from line to line.
 struct TRun {
   std::uint8_t count = 0;
@@ -200,53 +196,79 @@ void DecodePlanarPath(TByteCursor& in, TRun& run, const TLine& line) {
   }
 }
 
-std::uint8_t Decode(TBufferedFile& file, std::unique_ptr<TUniDIB>& raster) {
+struct TPcxHeader {
+  unsigned version = 0;
+  unsigned bpp = 0;  // bits per pixel of one plane
+  unsigned planes = 0;
+  unsigned totalBits = 0;
+  std::int64_t width = 0;
+  std::int64_t height = 0;
+  std::int64_t bytesPerLine = 0;  // of one plane
+};
+
+// The raster takes the total bits modulo 256.
+std::uint8_t RequestedBits(const TPcxHeader& header) {
+  return std::uint8_t(header.totalBits);
+}
+
+// Takes the fields of the 128-byte header from the buffer. Anything but prDecoded: the header
+// describes no raster that can be read.
+TPictureResult ReadHeader(TBufferedFile& file, TPcxHeader& header) {
   file.FillBuffer(128);
-  const std::uint8_t* header = file.Buffer.data();
-  if (file.LastIndex < 0) return Malformed;
-  if (header[0] != 10) return Unsupported;
-  if (file.LastIndex + 1 < 128) return Malformed;
+  const std::uint8_t* bytes = file.Buffer.data();
+  if (file.LastIndex < 0) return prMalformed;
+  if (bytes[0] != 10) return prUnsupported;
+  if (file.LastIndex + 1 < 128) return prMalformed;
 
-  const unsigned version = header[1];
-  const unsigned bpp = header[3];
-  const std::int64_t width = std::int64_t{Word(header + 8)} - Word(header + 4) + 1;
-  const std::int64_t height = std::int64_t{Word(header + 10)} - Word(header + 6) + 1;
-  const unsigned planes = header[65];
-  const std::int64_t bytesPerLine = Word(header + 66);
-  const unsigned totalBits = bpp * planes;
-  if (width < 1 || height < 1 || planes == 0 || bpp == 0) return Malformed;
-  const std::uint8_t requested = std::uint8_t(totalBits);  // the raster takes it modulo 256
-  if (!TUniDIB::Fits(width, height, requested)) return Malformed;
-  raster = std::make_unique<TUniDIB>(width, height, requested);
+  header.version = bytes[1];
+  header.bpp = bytes[3];
+  header.width = std::int64_t{Word(bytes + 8)} - Word(bytes + 4) + 1;
+  header.height = std::int64_t{Word(bytes + 10)} - Word(bytes + 6) + 1;
+  header.planes = bytes[65];
+  header.bytesPerLine = Word(bytes + 66);
+  header.totalBits = header.bpp * header.planes;
+  if (header.width < 1 || header.height < 1 || header.planes == 0 || header.bpp == 0) {
+    return prMalformed;
+  }
+  if (!TUniDIB::Fits(header.width, header.height, RequestedBits(header))) return prMalformed;
+  return prDecoded;
+}
 
+// The palette the header gives: its own 16-entry colour map (versions 2, 4 and 5 below 8 bits)
+// or the built-in palette of the raster's depth (versions 0 and 3).
+void ReadHeaderPalette(TBufferedFile& file, const TPcxHeader& header, TUniDIB& raster) {
+  const unsigned version = header.version;
+  const unsigned totalBits = header.totalBits;
   if ((version == 2 || version == 4 || version == 5) && totalBits < 8) {
     // The header's colour map holds 16 entries; colours past them stay black.
-    TColorTable table{};
+    TPalette table{};
     file.ReadIndex = 16;
     for (unsigned i = 0; i < std::min(1u << totalBits, 16u); ++i) {
       table[i].red = file.ReadByte();
       table[i].green = file.ReadByte();
       table[i].blue = file.ReadByte();
     }
-    raster->SetPalette(table);
+    raster.SetPalette(table);
   } else if (version == 0 || version == 3) {
-    // The built-in palette of the raster's depth.
     if (totalBits == 1) {
-      raster->SetPalette(MonoPalette());
+      raster.SetPalette(MonoPalette());
     } else if (totalBits <= 4) {
-      raster->SetPalette(Ega16Palette());
+      raster.SetPalette(Ega16Palette());
     } else if (totalBits <= 8) {
-      raster->SetPalette(Default256Palette());
+      raster.SetPalette(Default256Palette());
     }
   }
+}
 
+// The scan lines, the first of the file the top line of the picture.
+void ReadScanLines(TBufferedFile& file, const TPcxHeader& header, TUniDIB& raster) {
   file.ReadIndex = 128;
   TByteCursor in(file);
   TRun run;
-  const bool bytePath = planes == 1 || totalBits == 24;
-  for (std::int64_t i = 1; i <= height; ++i) {
-    const TLine line{raster->Row(std::int32_t(height - i)), raster->RowBytes(), planes, bpp,
-                     bytesPerLine};
+  const bool bytePath = header.planes == 1 || header.totalBits == 24;
+  for (std::int64_t i = 1; i <= header.height; ++i) {
+    const TLine line{raster.Row(std::int32_t(header.height - i)), raster.RowBytes(), header.planes,
+                     header.bpp, header.bytesPerLine};
     if (bytePath) {
       DecodeBytePath(in, run, line);
     } else {
@@ -254,29 +276,43 @@ std::uint8_t Decode(TBufferedFile& file, std::unique_ptr<TUniDIB>& raster) {
     }
   }
   in.Sync();
+}
 
-  if (version == 5 && totalBits == 8 && file.FileSize() - file.Position() > 768) {
-    if (file.AtEndOfFile()) {
-      file.ReadIndex = file.LastIndex - 768;
-    } else {
-      file.Seek(-769);
-    }
-    if (file.ReadByte() == 12) {
-      TColorTable table{};
-      for (TRgbQuad& entry : table) {
-        entry.red = file.ReadByte();
-        entry.green = file.ReadByte();
-        entry.blue = file.ReadByte();
-      }
-      raster->SetPalette(table);
-    }
+// A version 5 picture of 8 bits may end in 0Ch and 256 colours, after its scan lines.
+void ReadEndPalette(TBufferedFile& file, const TPcxHeader& header, TUniDIB& raster) {
+  if (header.version != 5 || header.totalBits != 8 || file.FileSize() - file.Position() <= 768) {
+    return;
   }
-  return Decoded;
+  if (file.AtEndOfFile()) {
+    file.ReadIndex = file.LastIndex - 768;
+  } else {
+    file.Seek(-769);
+  }
+  if (file.ReadByte() != 12) return;
+  TPalette table{};
+  for (TRgb& entry : table) {
+    entry.red = file.ReadByte();
+    entry.green = file.ReadByte();
+    entry.blue = file.ReadByte();
+  }
+  raster.SetPalette(table);
+}
+
+TPictureResult Decode(TBufferedFile& file, std::unique_ptr<TUniDIB>& raster) {
+  TPcxHeader header;
+  if (const TPictureResult refused = ReadHeader(file, header); refused != prDecoded) {
+    return refused;
+  }
+  raster = std::make_unique<TUniDIB>(header.width, header.height, RequestedBits(header));
+  ReadHeaderPalette(file, header, *raster);
+  ReadScanLines(file, header, *raster);
+  ReadEndPalette(file, header, *raster);
+  return prDecoded;
 }
 
 }  // namespace
 
-std::uint8_t LoadPCX(const std::string& fileName, std::unique_ptr<TUniDIB>& raster) {
+TPictureResult LoadPCX(const std::string& fileName, std::unique_ptr<TUniDIB>& raster) {
   return reading::RunPictureReader(fileName, raster, Decode);
 }
 

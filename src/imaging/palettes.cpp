@@ -4,9 +4,9 @@ namespace tarvex {
 
 namespace {
 
-constexpr TRgbQuad Rgb(std::uint32_t value) {
+constexpr TRgb Rgb(std::uint32_t value) {
   return {static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 8),
-          static_cast<std::uint8_t>(value), 0};
+          static_cast<std::uint8_t>(value)};
 }
 
 constexpr std::uint32_t Ega16[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
@@ -46,27 +46,27 @@ constexpr std::uint8_t RingLevel(const TRing& ring, char which) {
   }
 }
 
-constexpr TColorTable BuildMono() {
-  TColorTable table{};
+constexpr TPalette BuildMono() {
+  TPalette table{};
   table[1] = Rgb(0xFFFFFF);
   return table;
 }
 
-constexpr TColorTable BuildEga16() {
-  TColorTable table{};
+constexpr TPalette BuildEga16() {
+  TPalette table{};
   for (int i = 0; i < 16; ++i) table[i] = Rgb(Ega16[i]);
   return table;
 }
 
-constexpr TColorTable BuildDefault256() {
-  TColorTable table = BuildEga16();
-  for (int i = 0; i < 16; ++i) table[16 + i] = {Greys[i], Greys[i], Greys[i], 0};
+constexpr TPalette BuildDefault256() {
+  TPalette table = BuildEga16();
+  for (int i = 0; i < 16; ++i) table[16 + i] = {Greys[i], Greys[i], Greys[i]};
   table[30] = Rgb(0xE3B3B3);
   for (int n = 0; n < 9; ++n) {
     for (int step = 0; step < 24; ++step) {
       const char* levels = RingSteps[step];
       table[32 + 24 * n + step] = {RingLevel(Rings[n], levels[0]), RingLevel(Rings[n], levels[1]),
-                                   RingLevel(Rings[n], levels[2]), 0};
+                                   RingLevel(Rings[n], levels[2])};
     }
   }
   table[85] = Rgb(0xDFB6EB);
@@ -74,19 +74,19 @@ constexpr TColorTable BuildDefault256() {
   return table;  // 248-255 stay black
 }
 
-constexpr TColorTable Mono = BuildMono();
-constexpr TColorTable Ega = BuildEga16();
-constexpr TColorTable Default256 = BuildDefault256();
+constexpr TPalette Mono = BuildMono();
+constexpr TPalette Ega = BuildEga16();
+constexpr TPalette Default256 = BuildDefault256();
 
 }  // namespace
 
-const TColorTable& MonoPalette() {
+const TPalette& MonoPalette() {
   return Mono;
 }
-const TColorTable& Ega16Palette() {
+const TPalette& Ega16Palette() {
   return Ega;
 }
-const TColorTable& Default256Palette() {
+const TPalette& Default256Palette() {
   return Default256;
 }
 

@@ -10,39 +10,33 @@
 #include <string>
 
 #include "imaging/buffered_file.h"
+#include "imaging/picture_result.h"
 #include "imaging/uni_dib.h"
 #include "support/stream_error.h"
 
 namespace tarvex::reading {
 
-// The readers' result codes.
-constexpr std::uint8_t Decoded = 0;
-constexpr std::uint8_t Malformed = 1;
-constexpr std::uint8_t CannotOpen = 2;
-constexpr std::uint8_t ReadError = 3;
-constexpr std::uint8_t Unsupported = 5;
-
 // Runs one reader's decode on a byte source over `fileName`: the raster is cleared first and
 // kept only on success or after a read error; nothing is raised to the caller.
 template <typename Decode>
-std::uint8_t RunPictureReader(const std::string& fileName, std::unique_ptr<TUniDIB>& raster,
-                              Decode decode) {
+TPictureResult RunPictureReader(const std::string& fileName, std::unique_ptr<TUniDIB>& raster,
+                                Decode decode) {
   raster.reset();
   std::optional<TBufferedFile> file;
   try {
     file.emplace(fileName);
   } catch (...) {
-    return CannotOpen;
+    return prCannotOpen;
   }
   try {
-    const std::uint8_t result = decode(*file, raster);
-    if (result != Decoded) raster.reset();
+    const TPictureResult result = decode(*file, raster);
+    if (result != prDecoded) raster.reset();
     return result;
   } catch (const StreamError&) {
-    return ReadError;
+    return prReadError;
   } catch (...) {
     raster.reset();
-    return Malformed;
+    return prMalformed;
   }
 }
 

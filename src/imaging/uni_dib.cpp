@@ -89,7 +89,7 @@ TUniDIB::TUniDIB(std::int64_t width, std::int64_t height, std::uint8_t requested
   writePos_ = rowStart_ = pixels_.get();
 }
 
-void TUniDIB::SetPalette(const TColorTable& table) {
+void TUniDIB::SetPalette(const TPalette& table) {
   for (int i = 0; i < numColors_; ++i) {
     palette_[i] = {table[i].red, table[i].green, table[i].blue};
   }

@@ -8,14 +8,6 @@
 
 namespace tarvex {
 
-struct TRgb {
-  std::uint8_t red = 0;
-  std::uint8_t green = 0;
-  std::uint8_t blue = 0;
-
-  friend bool operator==(const TRgb&, const TRgb&) = default;
-};
-
 // The raster the picture readers fill: packed rows of 1, 4, 8, 16, 24 or 32 bits per pixel, each
 // row padded to a multiple of 4 bytes, row 0 the bottom line of the picture, and a palette of
 // 2^BitCount colours for rasters requested with 8 bits or fewer.
@@ -73,7 +65,7 @@ class TUniDIB {
     return palette_[index];
   }
   // Entries 0 to NumColors - 1 take the table's first colours; ignored without a palette.
-  void SetPalette(const TColorTable& table);
+  void SetPalette(const TPalette& table);
 
   // Row y of the pixel memory (0 is the bottom line of the picture).
   std::uint8_t* Row(std::int32_t y) {

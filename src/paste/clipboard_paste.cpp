@@ -3,7 +3,7 @@
 #include <QPainter>
 
 #include "archive/entry_data.h"
-#include "paste/bmp_writer.h"
+#include "colour/bmp_writer.h"
 #include "paste/picture_reduction.h"
 #include "support/file_io.h"
 #include "support/formatting.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <span>
 
-#include "paste/color_quantizer.h"
-#include "paste/palette_mapper.h"
+#include "colour/color_quantizer.h"
+#include "colour/palette_mapper.h"
 
 namespace tarvex {
 
@@ -47,7 +47,7 @@ QImage IndexedToQImage(const TIndexedPicture& picture) {
   if (image.isNull()) return image;
   QList<QRgb> table;
   table.reserve(PaletteSize);
-  for (const TPaletteColor& c : picture.palette) table.push_back(qRgb(c.r, c.g, c.b));
+  for (const TRgb& c : picture.palette) table.push_back(qRgb(c.red, c.green, c.blue));
   image.setColorTable(table);
   const auto width = static_cast<std::size_t>(picture.width);
   for (int y = 0; y < picture.height; ++y) {

@@ -2,7 +2,7 @@
 
 #include <QImage>
 
-#include "paste/palette.h"
+#include "colour/optimized_palette.h"
 
 namespace tarvex {
 

@@ -8,6 +8,7 @@
 
 #include "imaging/bmp_reader.h"
 #include "imaging/ost_pcx.h"
+#include "imaging/picture_formats.h"
 #include "imaging/raster_qimage.h"
 #include "imaging/raster_rows.h"
 #include "picture_bytes.h"
@@ -95,7 +96,7 @@ TEST(Fixtures, GoodBitmapsMatchQtsReader) {
 TEST(Fixtures, QuestionableAndBadFilesGiveAResult) {
   struct TFolder {
     const char* name;
-    std::uint8_t (*reader)(const std::string&, std::unique_ptr<TUniDIB>&);
+    TPictureReader reader;
   };
   int seen = 0;
   for (const TFolder& folder :
@@ -118,7 +119,7 @@ TEST(Fixtures, KnownOutcomes) {
   if (root.empty()) GTEST_SKIP() << "no shared fixtures";
   struct TOutcome {
     const char* file;
-    std::uint8_t (*reader)(const std::string&, std::unique_ptr<TUniDIB>&);
+    TPictureReader reader;
     std::uint8_t result;
   };
   for (const TOutcome& o : {TOutcome{"bmpsuite/b/badwidth.bmp", LoadBMP, 1},

@@ -74,8 +74,8 @@ TEST(UniDIB, RefusesRastersAboveTheBound) {
 }
 
 TEST(UniDIB, SetPaletteTakesNumColorsEntries) {
-  TColorTable table{};
-  for (int i = 0; i < 256; ++i) table[i] = {std::uint8_t(i), std::uint8_t(255 - i), 7, 0};
+  TPalette table{};
+  for (int i = 0; i < 256; ++i) table[i] = {std::uint8_t(i), std::uint8_t(255 - i), 7};
   TUniDIB four(1, 1, 4);
   four.SetPalette(table);
   ASSERT_EQ(four.Palette().size(), 16u);
@@ -117,13 +117,13 @@ TEST(UniDIB, PutNextPacksPixelsByBitCount) {
 }
 
 TEST(Palettes, BuiltInTables) {
-  EXPECT_EQ(MonoPalette()[1], (TRgbQuad{255, 255, 255, 0}));
-  EXPECT_EQ(MonoPalette()[2], TRgbQuad{});
-  EXPECT_EQ(Ega16Palette()[6], (TRgbQuad{0xAA, 0x55, 0x00, 0}));
-  EXPECT_EQ(Ega16Palette()[9], (TRgbQuad{0x55, 0x55, 0xFF, 0}));
-  EXPECT_EQ(Ega16Palette()[16], TRgbQuad{});
+  EXPECT_EQ(MonoPalette()[1], (TRgb{255, 255, 255}));
+  EXPECT_EQ(MonoPalette()[2], TRgb{});
+  EXPECT_EQ(Ega16Palette()[6], (TRgb{0xAA, 0x55, 0x00}));
+  EXPECT_EQ(Ega16Palette()[9], (TRgb{0x55, 0x55, 0xFF}));
+  EXPECT_EQ(Ega16Palette()[16], TRgb{});
 
-  const TColorTable& d = Default256Palette();
+  const TPalette& d = Default256Palette();
   for (int i = 0; i < 16; ++i) EXPECT_EQ(d[i], Ega16Palette()[i]);
   struct TEntry {
     int index;
@@ -136,8 +136,7 @@ TEST(Palettes, BuiltInTables) {
                           {55, 0x0041FF},       {56, 0x7D7DFF},  {85, 0xDFB6EB},
                           {96, 0xB6DFB6},       {104, 0x000071}, {176, 0x000041},
                           {247, 0x2C3041},      {248, 0},        {255, 0}}) {
-    const TRgbQuad want{std::uint8_t(e.rgb >> 16), std::uint8_t(e.rgb >> 8), std::uint8_t(e.rgb),
-                        0};
+    const TRgb want{std::uint8_t(e.rgb >> 16), std::uint8_t(e.rgb >> 8), std::uint8_t(e.rgb)};
     EXPECT_EQ(d[e.index], want) << e.index;
   }
 }

@@ -7,7 +7,7 @@
 
 #include "archive/entry_data.h"
 #include "archive/open_archive.h"
-#include "paste/bmp_writer.h"
+#include "colour/bmp_writer.h"
 #include "paste/picture_reduction.h"
 #include "support/file_io.h"
 #include "testsupport/archive_files.h"

@@ -2,11 +2,11 @@
 
 #include <memory>
 
+#include "colour/bmp_writer.h"
 #include "imaging/bmp_reader.h"
 #include "imaging/raster_qimage.h"
-#include "paste/bmp_writer.h"
 #include "paste/picture_reduction.h"
-#include "paste/sample_pictures.h"
+#include "samples/sample_pictures.h"
 #include "testsupport/temp_dir.h"
 
 namespace tarvex {

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "cli/cli.h"
-#include "paste/bmp_writer.h"
+#include "colour/bmp_writer.h"
 #include "paste/picture_reduction.h"
 #include "testsupport/archive_files.h"
 #include "testsupport/temp_dir.h"

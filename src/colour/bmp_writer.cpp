@@ -1,4 +1,4 @@
-#include "paste/bmp_writer.h"
+#include "colour/bmp_writer.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -63,10 +63,10 @@ std::vector<std::uint8_t> EncodeBmp8(const TIndexedPicture& picture) {
   Put32(out, 256);
   Put32(out, 0);
 
-  for (const TPaletteColor& color : picture.palette) {
-    out.push_back(color.b);
-    out.push_back(color.g);
-    out.push_back(color.r);
+  for (const TRgb& color : picture.palette) {
+    out.push_back(color.blue);
+    out.push_back(color.green);
+    out.push_back(color.red);
     out.push_back(0);
   }
 

@@ -3,16 +3,14 @@
 #include <random>
 #include <set>
 
-#include "paste/color_quantizer.h"
-#include "paste/palette_mapper.h"
-#include "paste/picture_reduction.h"
-#include "paste/sample_pictures.h"
+#include "colour/color_quantizer.h"
+#include "colour/palette_mapper.h"
 
 namespace tarvex {
 namespace {
 
-std::uint32_t Pack(const TPaletteColor& c) {
-  return 0xFF000000u | c.r << 16 | c.g << 8 | c.b;
+std::uint32_t Pack(const TRgb& c) {
+  return 0xFF000000u | c.red << 16 | c.green << 8 | c.blue;
 }
 
 std::vector<std::uint32_t> DistinctColors(std::size_t count, std::uint32_t seed) {
@@ -32,7 +30,7 @@ TEST(ColorQuantizerTest, KeepsEveryColourOfAPictureWithFewEnough) {
     TColorQuantizer quantizer;
     for (int repeat = 0; repeat < 3; ++repeat) quantizer.AddPixels(colors);
     std::set<std::uint32_t> got;
-    for (const TPaletteColor& c : quantizer.Colors()) got.insert(Pack(c));
+    for (const TRgb& c : quantizer.Colors()) got.insert(Pack(c));
     EXPECT_EQ(got, std::set<std::uint32_t>(colors.begin(), colors.end()));
   }
 }
@@ -49,18 +47,9 @@ TEST(ColorQuantizerTest, DeliversAtMostTheColoursAsked) {
   EXPECT_TRUE(empty.Colors().empty());
 }
 
-TEST(ColorQuantizerTest, ReducedPhotographKeepsItsLook) {
-  const QImage photo = PhotoLikePicture(480, 270, 5);
-  const TIndexedPicture reduced = ReduceToOptimizedPalette(photo);
-  ASSERT_EQ(reduced.width, 480);
-  ASSERT_EQ(reduced.height, 270);
-  // ImageMagick's octree quantizer reaches 39.9 dB on this picture without dithering; we 41.4.
-  EXPECT_GT(PeakSignalToNoise(photo, IndexedToQImage(reduced)), 40.5);
-}
-
 TEST(PaletteMapperTest, FindsTheNearestEntryAndTheLowestOfEqualOnes) {
   std::mt19937 random(9);
-  std::vector<TPaletteColor> chosen;
+  std::vector<TRgb> chosen;
   for (int i = 0; i < 236; ++i) {
     chosen.push_back({static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
                       static_cast<std::uint8_t>(random())});
@@ -73,9 +62,9 @@ TEST(PaletteMapperTest, FindsTheNearestEntryAndTheLowestOfEqualOnes) {
     std::size_t best = 0;
     std::int64_t bestDistance = INT64_MAX;
     for (std::size_t k = 0; k < PaletteSize; ++k) {
-      const std::int64_t dr = palette[k].r - static_cast<int>(rgb >> 16 & 0xFF);
-      const std::int64_t dg = palette[k].g - static_cast<int>(rgb >> 8 & 0xFF);
-      const std::int64_t db = palette[k].b - static_cast<int>(rgb & 0xFF);
+      const std::int64_t dr = palette[k].red - static_cast<int>(rgb >> 16 & 0xFF);
+      const std::int64_t dg = palette[k].green - static_cast<int>(rgb >> 8 & 0xFF);
+      const std::int64_t db = palette[k].blue - static_cast<int>(rgb & 0xFF);
       const std::int64_t d = dr * dr + dg * dg + db * db;
       if (d < bestDistance) {
         bestDistance = d;
@@ -88,14 +77,14 @@ TEST(PaletteMapperTest, FindsTheNearestEntryAndTheLowestOfEqualOnes) {
 }
 
 TEST(OptimizedPaletteTest, StaticColoursAroundTheChosenOnes) {
-  const TPalette palette = OptimizedPalette(std::vector<TPaletteColor>{{1, 2, 3}});
-  EXPECT_EQ(palette[0], (TPaletteColor{0, 0, 0}));
-  EXPECT_EQ(palette[7], (TPaletteColor{0xC0, 0xC0, 0xC0}));
-  EXPECT_EQ(palette[10], (TPaletteColor{1, 2, 3}));
-  EXPECT_EQ(palette[11], (TPaletteColor{0, 0, 0}));
-  EXPECT_EQ(palette[245], (TPaletteColor{0, 0, 0}));
-  EXPECT_EQ(palette[246], (TPaletteColor{0xFF, 0xFB, 0xF0}));
-  EXPECT_EQ(palette[255], (TPaletteColor{0xFF, 0xFF, 0xFF}));
+  const TPalette palette = OptimizedPalette(std::vector<TRgb>{{1, 2, 3}});
+  EXPECT_EQ(palette[0], (TRgb{0, 0, 0}));
+  EXPECT_EQ(palette[7], (TRgb{0xC0, 0xC0, 0xC0}));
+  EXPECT_EQ(palette[10], (TRgb{1, 2, 3}));
+  EXPECT_EQ(palette[11], (TRgb{0, 0, 0}));
+  EXPECT_EQ(palette[245], (TRgb{0, 0, 0}));
+  EXPECT_EQ(palette[246], (TRgb{0xFF, 0xFB, 0xF0}));
+  EXPECT_EQ(palette[255], (TRgb{0xFF, 0xFF, 0xFF}));
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "paste/palette.h"
+#include "colour/optimized_palette.h"
 
 namespace tarvex {
 

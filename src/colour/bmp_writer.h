@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "paste/palette.h"
+#include "colour/optimized_palette.h"
 
 namespace tarvex {
 

@@ -1,4 +1,4 @@
-#include "paste/palette_mapper.h"
+#include "colour/palette_mapper.h"
 
 #include <algorithm>
 #include <limits>
@@ -31,9 +31,9 @@ TPaletteMapper::TPaletteMapper(const TPalette& palette)
       cacheColor_(CacheSize, 0),
       cacheIndex_(CacheSize, 0) {
   for (std::size_t i = 0; i < PaletteSize; ++i) {
-    red_[i] = palette[i].r;
-    green_[i] = palette[i].g;
-    blue_[i] = palette[i].b;
+    red_[i] = palette[i].red;
+    green_[i] = palette[i].green;
+    blue_[i] = palette[i].blue;
   }
 }
 

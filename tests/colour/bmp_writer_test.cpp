@@ -1,10 +1,8 @@
-#include "paste/bmp_writer.h"
+#include "colour/bmp_writer.h"
 
 #include <gtest/gtest.h>
 
-#include <QImage>
-
-#include "paste/picture_reduction.h"
+#include <stdexcept>
 
 namespace tarvex {
 namespace {
@@ -60,18 +58,6 @@ TEST(BmpWriterTest, RefusesWhatNoEntryCanHold) {
   wrong.height = 2;
   wrong.pixels = {1, 2, 3};
   EXPECT_THROW(EncodeBmp8(wrong), std::invalid_argument);
-}
-
-TEST(BmpWriterTest, ReadsBackAsThePicture) {
-  QImage picture(5, 3, QImage::Format_RGB32);
-  const QRgb colors[] = {qRgb(255, 0, 0), qRgb(0, 128, 0), qRgb(12, 34, 56)};
-  for (int y = 0; y < 3; ++y) {
-    for (int x = 0; x < 5; ++x) picture.setPixel(x, y, colors[(x + y) % 3]);
-  }
-  const std::vector<std::uint8_t> bmp = EncodeBmp8(ReduceToOptimizedPalette(picture));
-  QImage back;
-  ASSERT_TRUE(back.loadFromData(bmp.data(), static_cast<int>(bmp.size()), "BMP"));
-  EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), picture);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "paste/color_quantizer.h"
+#include "colour/color_quantizer.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <queue>
 #include <stdexcept>
 
-#include "paste/palette_mapper.h"
+#include "colour/palette_mapper.h"
 
 namespace tarvex {
 
@@ -42,7 +42,7 @@ std::uint8_t Compact(std::uint32_t spreadBits) {
   return static_cast<std::uint8_t>(v);
 }
 
-TPaletteColor ColorOfKey(std::uint32_t key) {
+TRgb ColorOfKey(std::uint32_t key) {
   return {Compact(key >> 2), Compact(key >> 1), Compact(key)};
 }
 
@@ -84,7 +84,7 @@ struct TNode {
     }
     return std::max(spread, 0.0);
   }
-  TPaletteColor Mean() const {
+  TRgb Mean() const {
     std::uint8_t channel[3];
     for (int c = 0; c < 3; ++c) {
       channel[c] = static_cast<std::uint8_t>((sum[c] + count / 2) / count);
@@ -105,7 +105,7 @@ struct TFold {
 // A leaf's mean stands for its pixels, but the pixels are mapped to the nearest colour later, and
 // near the border of a leaf that is often another leaf's. Each round moves every colour to the
 // mean of the detail nodes nearest to it, which lowers the error of that mapping.
-void Refine(std::span<const TNode> detail, std::vector<TPaletteColor>& colors) {
+void Refine(std::span<const TNode> detail, std::vector<TRgb>& colors) {
   for (int round = 0; round < RefinementRounds; ++round) {
     TPalette palette;
     palette.fill(colors.front());
@@ -113,9 +113,9 @@ void Refine(std::span<const TNode> detail, std::vector<TPaletteColor>& colors) {
     TPaletteMapper mapper(palette);
     std::vector<TNode> members(colors.size());
     for (const TNode& node : detail) {
-      const TPaletteColor mean = node.Mean();
-      const std::uint8_t nearest =
-          mapper.NearestIndex(std::uint32_t{mean.r} << 16 | std::uint32_t{mean.g} << 8 | mean.b);
+      const TRgb mean = node.Mean();
+      const std::uint8_t nearest = mapper.NearestIndex(std::uint32_t{mean.red} << 16 |
+                                                       std::uint32_t{mean.green} << 8 | mean.blue);
       members[nearest].Add(node);
     }
     for (std::size_t k = 0; k < colors.size(); ++k) {
@@ -143,7 +143,7 @@ void TColorQuantizer::AddPixels(std::span<const std::uint32_t> pixels) {
   }
 }
 
-std::vector<TPaletteColor> TColorQuantizer::Colors() {
+std::vector<TRgb> TColorQuantizer::Colors() {
   std::vector<std::uint32_t> keys;
   keys.swap(keys_);
   if (keys.empty()) return {};
@@ -170,7 +170,7 @@ std::vector<TPaletteColor> TColorQuantizer::Colors() {
   keys.clear();
   keys.shrink_to_fit();
 
-  std::vector<TPaletteColor> colors;
+  std::vector<TRgb> colors;
   if (distinct.size() <= maxColors_) {
     for (std::uint32_t key : distinct) colors.push_back(ColorOfKey(key));
     return colors;
@@ -189,15 +189,15 @@ std::vector<TPaletteColor> TColorQuantizer::Colors() {
       nodes.back().prefix = prefix;
       nodes.back().leaf = true;
     }
-    const TPaletteColor c = ColorOfKey(distinct[i]);
+    const TRgb c = ColorOfKey(distinct[i]);
     const std::uint64_t n = counts[i];
     TNode& node = nodes.back();
     node.count += n;
-    node.sum[0] += n * c.r;
-    node.sum[1] += n * c.g;
-    node.sum[2] += n * c.b;
-    node.sumSquares +=
-        n * (std::uint64_t{c.r} * c.r + std::uint64_t{c.g} * c.g + std::uint64_t{c.b} * c.b);
+    node.sum[0] += n * c.red;
+    node.sum[1] += n * c.green;
+    node.sum[2] += n * c.blue;
+    node.sumSquares += n * (std::uint64_t{c.red} * c.red + std::uint64_t{c.green} * c.green +
+                            std::uint64_t{c.blue} * c.blue);
   }
   for (TNode& node : nodes) node.error = node.ErrorAsLeaf();
 

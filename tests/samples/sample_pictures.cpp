@@ -1,4 +1,4 @@
-#include "paste/sample_pictures.h"
+#include "samples/sample_pictures.h"
 
 #include <algorithm>
 #include <cmath>

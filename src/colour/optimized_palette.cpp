@@ -1,10 +1,10 @@
-#include "paste/palette.h"
+#include "colour/optimized_palette.h"
 
 #include <algorithm>
 
 namespace tarvex {
 
-const std::array<TPaletteColor, 20> SystemStaticColors = {{
+const std::array<TRgb, 20> SystemStaticColors = {{
     {0x00, 0x00, 0x00},  // 0
     {0x80, 0x00, 0x00},  // 1
     {0x00, 0x80, 0x00},  // 2
@@ -27,7 +27,7 @@ const std::array<TPaletteColor, 20> SystemStaticColors = {{
     {0xFF, 0xFF, 0xFF},  // 255
 }};
 
-TPalette OptimizedPalette(std::span<const TPaletteColor> chosen) {
+TPalette OptimizedPalette(std::span<const TRgb> chosen) {
   TPalette palette{};
   std::copy_n(SystemStaticColors.begin(), 10, palette.begin());
   std::copy_n(SystemStaticColors.begin() + 10, 10, palette.begin() + 246);

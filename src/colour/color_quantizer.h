@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "paste/palette.h"
+#include "colour/optimized_palette.h"
 
 namespace tarvex {
 
@@ -28,7 +28,7 @@ class TColorQuantizer {
 
   // The representative colours in octree order: each the mean of the pixels of its leaf.
   // Consumes the pixels added so far.
-  std::vector<TPaletteColor> Colors();
+  std::vector<TRgb> Colors();
 
  private:
   std::size_t maxColors_;

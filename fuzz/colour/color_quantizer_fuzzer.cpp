@@ -6,8 +6,8 @@
 #include <set>
 #include <vector>
 
-#include "paste/color_quantizer.h"
-#include "paste/palette_mapper.h"
+#include "colour/color_quantizer.h"
+#include "colour/palette_mapper.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<std::uint32_t> pixels;
@@ -28,9 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < pixels.size() && i < 64; ++i) {
     const std::uint32_t rgb = pixels[i] & 0xFFFFFF;
     auto distance = [&](std::size_t k) {
-      const int dr = palette[k].r - static_cast<int>(rgb >> 16);
-      const int dg = palette[k].g - static_cast<int>(rgb >> 8 & 0xFF);
-      const int db = palette[k].b - static_cast<int>(rgb & 0xFF);
+      const int dr = palette[k].red - static_cast<int>(rgb >> 16);
+      const int dg = palette[k].green - static_cast<int>(rgb >> 8 & 0xFF);
+      const int db = palette[k].blue - static_cast<int>(rgb & 0xFF);
       return dr * dr + dg * dg + db * db;
     };
     int best = distance(0);

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "imaging/picture_result.h"
+#include "imaging/uni_dib.h"
+
+namespace tarvex {
+
+// Decodes the picture file into a new raster, releasing a raster held on entry first.
+using TPictureReader = TPictureResult (*)(const std::string& fileName,
+                                          std::unique_ptr<TUniDIB>& raster);
+
+enum class TPictureKind { Bmp, Pcx };
+
+// One picture format the program reads: the extension its entries have (upper case, as stored
+// in an archive) and its reader.
+struct TPictureFormat {
+  TPictureKind kind;
+  std::string_view extension;
+  TPictureReader read;
+};
+
+// Every format, one per kind, in the order of TPictureKind.
+std::span<const TPictureFormat> PictureFormats();
+
+const TPictureFormat& PictureFormatOf(TPictureKind kind);
+
+// The format whose extension ends `fileName`, in any case; null when none does.
+const TPictureFormat* PictureFormatForFileName(std::string_view fileName);
+
+}  // namespace tarvex
