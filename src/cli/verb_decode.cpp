@@ -4,10 +4,10 @@
 #include <memory>
 #include <ostream>
 
-#include "cli/raster_png.h"
 #include "cli/verbs.h"
 #include "imaging/bmp_reader.h"
 #include "imaging/ost_pcx.h"
+#include "imaging/raster_png.h"
 #include "support/file_io.h"
 #include "support/stream_error.h"
 
