@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "cli/demo_archive.h"
+#include "demo/demo_archive.h"
 #include "support/settings.h"
 #include "testsupport/archive_files.h"
 #include "ui/entry_list.h"
@@ -108,7 +108,7 @@ std::string TWindowTest::OpenArchive(const std::vector<TNewEntry>& entries,
 }
 
 std::string TWindowTest::OpenDemoArchive() {
-  return OpenArchive(cli::DemoEntries(), "WARDEMO.DIR");
+  return OpenArchive(DemoEntries(), "WARDEMO.DIR");
 }
 
 void TWindowTest::ClickRow(int row, Qt::KeyboardModifiers modifiers) {

@@ -1,11 +1,11 @@
-#include "cli/demo_archive.h"
+#include "demo/demo_archive.h"
 
 #include <cmath>
 #include <cstdint>
 #include <numbers>
 #include <string>
 
-namespace tarvex::cli {
+namespace tarvex {
 
 namespace {
 
@@ -245,4 +245,4 @@ std::vector<TNewEntry> DemoEntries() {
   };
 }
 
-}  // namespace tarvex::cli
+}  // namespace tarvex
