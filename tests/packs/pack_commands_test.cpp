@@ -12,6 +12,7 @@
 #include "packs/pack_payload.h"
 #include "packs/pack_zip_reader.h"
 #include "packs/pack_zip_writer.h"
+#include "support/le_bytes.h"
 #include "support/stream_error.h"
 #include "testsupport/archive_files.h"
 
@@ -416,8 +417,7 @@ TEST(SaveUpdatePack, EntryPastTheEndOfTheArchiveFailsWithoutAnyFile) {
   auto bytes = BuildWarArchive({{"A.BMP", SampleBytes(100, 1)}, {"B.BMP", SampleBytes(100, 2)}});
   // B's Size fits the file but its bytes run past its end: the open lists it.
   const auto size = static_cast<std::uint16_t>(bytes.size() - 1);
-  bytes[48 + 36] = static_cast<std::uint8_t>(size);
-  bytes[48 + 37] = static_cast<std::uint8_t>(size >> 8);
+  StoreU16(bytes.data() + 48 + 36, size);
   TPackTestbed bed;
   bed.OpenArchiveBytes(bytes, "A.DIR");
   ASSERT_EQ(bed.state.EntryCount, 2);
