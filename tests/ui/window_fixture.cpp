@@ -10,11 +10,21 @@
 #include "support/settings.h"
 #include "testsupport/archive_files.h"
 #include "ui/entry_list.h"
+#include "ui/start_up.h"
 #include "ui/status_bar.h"
 
 namespace tarvex::testing {
 
 namespace {
+
+// The window's tests run under the program's own application name, as the window does.
+class TApplicationTitle : public ::testing::Environment {
+ public:
+  void SetUp() override { SetApplicationTitle(); }
+};
+
+[[maybe_unused]] const auto* const applicationTitle =
+    ::testing::AddGlobalTestEnvironment(new TApplicationTitle);
 
 std::optional<QString> TakeAnswer(std::deque<std::optional<QString>>& answers) {
   if (answers.empty()) return std::nullopt;
