@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <regex>
 
 #include "archive/entry_data.h"
@@ -188,6 +189,11 @@ struct TApplyCase {
   std::vector<int> filledWith;  // per archive entry: the fill it ends with, or -1 for unchanged
 };
 
+void PrintTo(const TApplyCase& c, std::ostream* os) {
+  *os << '"' << c.what << "\" archive " << ::testing::PrintToString(c.archiveNames) << ", pack "
+      << ::testing::PrintToString(c.packNames);
+}
+
 class LoadUpdatePackPercents : public ::testing::TestWithParam<TApplyCase> {};
 
 TEST_P(LoadUpdatePackPercents, MatchesByNameAndCountsMatchedRecords) {
@@ -273,6 +279,15 @@ struct TAbortCase {
   std::function<bool(const std::vector<int>&)> escape;
   int lastPercent;  // -1: any
 };
+
+void PrintTo(const TAbortCase& c, std::ostream* os) {
+  *os << '"' << c.what << "\" ending at ";
+  if (c.lastPercent < 0) {
+    *os << "any percent";
+  } else {
+    *os << c.lastPercent << "%";
+  }
+}
 
 class SaveUpdatePackAbort : public ::testing::TestWithParam<TAbortCase> {};
 
