@@ -40,17 +40,10 @@ TBytes Bmp4Rle(std::int32_t width, std::int32_t height, const TBytes& data) {
   return TLittleEndianWriter().Add(BmHeader(h)).Fill(64).Add(data).bytes;
 }
 
-struct TCase {
-  const char* name;
-  TBytes file;
-  std::uint8_t result;
-  std::int32_t width = 0, height = 0;
-  int bitCount = 0;
-  std::vector<TBytes> rows = {};  // the first bytes of raster rows 0, 1, ... (bottom first)
-};
+using TCase = testing::TReaderCase;
 
 void Check(const TCase& c) {
-  SCOPED_TRACE(c.name);
+  SCOPED_TRACE(::testing::PrintToString(c));
   auto raster = std::make_unique<TUniDIB>(1, 1, 8);  // a raster held on entry is released
   const std::uint8_t result = Load(c.file, raster);
   ASSERT_EQ(result, c.result);

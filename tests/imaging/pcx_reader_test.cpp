@@ -31,17 +31,10 @@ TBytes EndPalette(unsigned marker = 12) {
   return w.bytes;
 }
 
-struct TCase {
-  const char* name;
-  TBytes file;
-  std::uint8_t result;
-  std::int32_t width = 0, height = 0;
-  int bitCount = 0;
-  std::vector<TBytes> rows = {};  // the first bytes of raster rows 0, 1, ... (0 is the bottom)
-};
+using TCase = testing::TReaderCase;
 
 void Check(const TCase& c, std::unique_ptr<TUniDIB>& raster) {
-  SCOPED_TRACE(c.name);
+  SCOPED_TRACE(::testing::PrintToString(c));
   raster = std::make_unique<TUniDIB>(1, 1, 8);  // a raster held on entry is released
   const std::uint8_t result = Load(c.file, raster);
   ASSERT_EQ(result, c.result);

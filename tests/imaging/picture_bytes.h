@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,22 @@ inline TBytes PcxHeader(const TPcxHeader& h) {
   w.Add(map).U8(0).U8(h.planes).U16(h.bytesPerLine);
   w.Fill(128 - w.bytes.size());
   return w.bytes;
+}
+
+// A row of a reader's table of cases: a file, the reader's result and, for a raster read, its
+// size and its first rows.
+struct TReaderCase {
+  const char* name;
+  TBytes file;
+  std::uint8_t result;
+  std::int32_t width = 0, height = 0;
+  int bitCount = 0;
+  std::vector<TBytes> rows = {};  // the first bytes of raster rows 0, 1, ... (0 is the bottom)
+};
+
+inline void PrintTo(const TReaderCase& c, std::ostream* os) {
+  *os << '"' << c.name << "\", " << c.file.size() << " bytes: result " << int(c.result);
+  if (c.width != 0) *os << ", " << c.width << "x" << c.height << " at " << c.bitCount << " bits";
 }
 
 // The first `n` bytes of a file: one cut short.
