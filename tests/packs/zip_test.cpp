@@ -175,26 +175,11 @@ struct TReadCase {
   std::uint64_t maxBytes = MaxPackPayloadBytes;
 };
 
-const char* ResultName(TZipReadResult result) {
-  switch (result) {
-    case TZipReadResult::Extracted:
-      return "Extracted";
-    case TZipReadResult::NotReadable:
-      return "NotReadable";
-    case TZipReadResult::NoEntry:
-      return "NoEntry";
-    case TZipReadResult::Unreadable:
-      return "Unreadable";
-    case TZipReadResult::TooLarge:
-      return "TooLarge";
-  }
-  return "?";
-}
-
 // Failure output and test lists name the case instead of dumping its bytes.
 void PrintTo(const TReadCase& c, std::ostream* os) {
-  *os << '"' << c.what << "\" expecting " << ResultName(c.expected) << " within " << c.maxBytes
-      << " bytes";
+  const char* const results[] = {"Extracted", "NotReadable", "NoEntry", "Unreadable", "TooLarge"};
+  *os << '"' << c.what << "\" expecting " << results[static_cast<int>(c.expected)] << " within "
+      << c.maxBytes << " bytes";
 }
 
 void Truncate(const std::string& zip, std::size_t keep) {
