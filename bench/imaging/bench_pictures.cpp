@@ -2,22 +2,11 @@
 
 #include <algorithm>
 
+#include "support/le_bytes.h"
+
 namespace tarvex::bench {
 
 namespace {
-
-struct TWriter {
-  TBytes bytes;
-  void U8(unsigned v) { bytes.push_back(std::uint8_t(v)); }
-  void U16(unsigned v) {
-    U8(v & 0xFF);
-    U8(v >> 8 & 0xFF);
-  }
-  void U32(std::uint32_t v) {
-    U16(v & 0xFFFF);
-    U16(v >> 16);
-  }
-};
 
 std::uint32_t Hash(std::uint32_t a, std::uint32_t b) {
   std::uint32_t h = a * 0x9E3779B1u ^ (b + 0x7F4A7C15u) * 0x85EBCA77u;
@@ -26,8 +15,8 @@ std::uint32_t Hash(std::uint32_t a, std::uint32_t b) {
   return h ^ h >> 12;
 }
 
-void BmpHeaders(TWriter& w, int size, unsigned bits, unsigned compression, unsigned colours,
-                std::uint32_t dataBytes) {
+void BmpHeaders(TLittleEndianWriter& w, int size, unsigned bits, unsigned compression,
+                unsigned colours, std::uint32_t dataBytes) {
   const std::uint32_t offset = 14 + 40 + 4 * colours;
   w.U8('B');
   w.U8('M');
@@ -126,7 +115,8 @@ void PcxLine(TBytes& out, const std::uint8_t* bytes, int count) {
   }
 }
 
-void PcxHeader(TWriter& w, int size, unsigned bpp, unsigned planes, unsigned bytesPerLine) {
+void PcxHeader(TLittleEndianWriter& w, int size, unsigned bpp, unsigned planes,
+               unsigned bytesPerLine) {
   w.U8(10);
   w.U8(5);
   w.U8(1);
@@ -204,7 +194,7 @@ TBytes EncodeBmp8(const TBytes& art, int size, bool rle) {
     }
   }
   if (rle) data.insert(data.end(), {0, 1});
-  TWriter w;
+  TLittleEndianWriter w;
   BmpHeaders(w, size, 8, rle ? 1 : 0, 256, std::uint32_t(data.size()));
   w.bytes.insert(w.bytes.end(), data.begin(), data.end());
   return w.bytes;
@@ -217,7 +207,7 @@ TBytes EncodeBmp4Rle(const TBytes& art, int size) {
     data.insert(data.end(), {0, 0});
   }
   data.insert(data.end(), {0, 1});
-  TWriter w;
+  TLittleEndianWriter w;
   BmpHeaders(w, size, 4, 2, 16, std::uint32_t(data.size()));
   w.bytes.insert(w.bytes.end(), data.begin(), data.end());
   return w.bytes;
@@ -225,7 +215,7 @@ TBytes EncodeBmp4Rle(const TBytes& art, int size) {
 
 TBytes EncodeBmp24(const TBytes& art, int size) {
   const TBytes palette = ArtPalette();
-  TWriter w;
+  TLittleEndianWriter w;
   const int stride = (size * 3 + 3) / 4 * 4;
   BmpHeaders(w, size, 24, 0, 0, std::uint32_t(stride) * std::uint32_t(size));
   for (int r = 0; r < size; ++r) {
@@ -241,7 +231,7 @@ TBytes EncodeBmp24(const TBytes& art, int size) {
 }
 
 TBytes EncodePcx8(const TBytes& art, int size) {
-  TWriter w;
+  TLittleEndianWriter w;
   PcxHeader(w, size, 8, 1, unsigned(size));
   for (int y = 0; y < size; ++y) PcxLine(w.bytes, art.data() + std::size_t(y) * size, size);
   w.U8(12);
@@ -252,7 +242,7 @@ TBytes EncodePcx8(const TBytes& art, int size) {
 
 TBytes EncodePcx24(const TBytes& art, int size) {
   const TBytes palette = ArtPalette();
-  TWriter w;
+  TLittleEndianWriter w;
   PcxHeader(w, size, 8, 3, unsigned(size));
   TBytes plane(std::size_t(size), 0);
   for (int y = 0; y < size; ++y) {
@@ -266,7 +256,7 @@ TBytes EncodePcx24(const TBytes& art, int size) {
 
 TBytes EncodePcxEga(const TBytes& art, int size) {
   const int bytesPerLine = (size + 7) / 8;
-  TWriter w;
+  TLittleEndianWriter w;
   PcxHeader(w, size, 1, 4, unsigned(bytesPerLine));
   TBytes plane(std::size_t(bytesPerLine), 0);
   for (int y = 0; y < size; ++y) {

@@ -5,6 +5,8 @@
 #include <random>
 #include <string>
 
+#include "support/le_bytes.h"
+
 namespace tarvex::bench {
 
 namespace {
@@ -62,8 +64,7 @@ std::vector<std::uint8_t> Sound(std::mt19937& random, std::size_t samples) {
                                      3000.0 * std::sin(2 * M_PI * pitch * 2.01 * t)) +
                          noise(random);
     const auto sample = static_cast<std::int16_t>(std::lround(value));
-    bytes.push_back(static_cast<std::uint8_t>(sample));
-    bytes.push_back(static_cast<std::uint8_t>(static_cast<std::uint16_t>(sample) >> 8));
+    PutU16(bytes, static_cast<std::uint16_t>(sample));
   }
   return bytes;
 }

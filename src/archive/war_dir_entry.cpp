@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "support/le_bytes.h"
+
 namespace tarvex {
 
 namespace {
@@ -9,13 +11,6 @@ namespace {
 std::uint32_t GetLe32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
          static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-void PutLe32(std::uint8_t* p, std::uint32_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-  p[2] = static_cast<std::uint8_t>(v >> 16);
-  p[3] = static_cast<std::uint8_t>(v >> 24);
 }
 
 }  // namespace
@@ -33,10 +28,9 @@ TWarDirEntry TWarDirEntry::FromBytes(const std::uint8_t* bytes) {
 TWarDirEntry::Bytes TWarDirEntry::ToBytes() const {
   Bytes bytes{};
   std::copy(Name.begin(), Name.end(), bytes.begin());
-  PutLe32(bytes.data() + 36, static_cast<std::uint32_t>(Size));
-  PutLe32(bytes.data() + 40, static_cast<std::uint32_t>(Offset));
-  bytes[44] = static_cast<std::uint8_t>(TextFlag);
-  bytes[45] = static_cast<std::uint8_t>(TextFlag >> 8);
+  StoreU32(bytes.data() + 36, static_cast<std::uint32_t>(Size));
+  StoreU32(bytes.data() + 40, static_cast<std::uint32_t>(Offset));
+  StoreU16(bytes.data() + 44, TextFlag);
   bytes[46] = Reserved[0];
   bytes[47] = Reserved[1];
   return bytes;

@@ -3,9 +3,9 @@
 #include <memory>
 #include <ostream>
 
-#include "cli/raster_png.h"
 #include "cli/verbs.h"
 #include "imaging/picture_formats.h"
+#include "imaging/raster_png.h"
 #include "support/file_io.h"
 #include "support/stream_error.h"
 

@@ -3,8 +3,8 @@
 #include <ostream>
 
 #include "archive/archive_builder.h"
-#include "cli/demo_archive.h"
 #include "cli/verbs.h"
+#include "demo/demo_archive.h"
 #include "support/file_io.h"
 
 namespace tarvex::cli {

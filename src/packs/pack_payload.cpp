@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "support/le_bytes.h"
+
 namespace tarvex {
 
 void BeginPackPayload(TByteBuffer& payload) {
@@ -20,8 +22,7 @@ std::span<std::uint8_t> AppendPackRecord(TByteBuffer& payload, const TWarDirEntr
 
 void FinishPackPayload(TByteBuffer& payload, std::uint16_t recordCount) {
   if (payload.size() < PackRecordCountSize) payload.resize(PackRecordCountSize, 0);
-  payload[0] = static_cast<std::uint8_t>(recordCount);
-  payload[1] = static_cast<std::uint8_t>(recordCount >> 8);
+  StoreU16(payload.data(), recordCount);
 }
 
 TPackPayloadReader::TPackPayloadReader(std::span<const std::uint8_t> payload) : payload_(payload) {

@@ -6,7 +6,7 @@ std::string PlainDecimal(std::int64_t value) {
   return std::to_string(value);
 }
 
-std::string FormatThousands(std::int32_t value) {
+std::string FormatThousands(std::int64_t value) {
   std::string digits = PlainDecimal(value);
   if (value < 1000) return digits;
   std::string grouped;

@@ -10,7 +10,7 @@ namespace tarvex {
 std::string PlainDecimal(std::int64_t value);
 
 // Groups of three digits separated by "." from 1000 on; smaller and negative values stay plain.
-std::string FormatThousands(std::int32_t value);
+std::string FormatThousands(std::int64_t value);
 
 // Upper-cases the bytes a-z only; every other byte is kept.
 std::string UpperCaseAscii(std::string_view text);

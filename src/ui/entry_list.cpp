@@ -10,16 +10,6 @@ namespace tarvex {
 
 namespace {
 
-// Groups of three digits separated by "." from 1000 on; smaller and negative values stay plain.
-QString Grouped(std::int64_t value) {
-  std::string digits = PlainDecimal(value);
-  if (value < 1000) return QString::fromStdString(digits);
-  for (std::ptrdiff_t at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3) {
-    digits.insert(static_cast<std::size_t>(at), 1, '.');
-  }
-  return QString::fromStdString(digits);
-}
-
 void DrawFocusFrame(QPainter& painter, const QRect& rect, const QColor& colour) {
   QPolygon dots;
   const auto dot = [&](int x, int y) {
@@ -50,8 +40,8 @@ QString SizeText(std::int32_t size) {
 
 QString SelectionTotalText(std::int64_t total) {
   // The total is summed in 64 bits: 3000 entries of up to 2 GB each do not fit in 32.
-  if (total <= 1024) return Grouped(total) + QStringLiteral(" bytes");
-  return Grouped(total / 1024) + QStringLiteral(" Kb");
+  if (total <= 1024) return QString::fromStdString(FormatThousands(total) + " bytes");
+  return QString::fromStdString(FormatThousands(total / 1024) + " Kb");
 }
 
 TRowLayout LayoutRow(int rowWidth, int iconWidth, int boldNameWidth, int boldSizeWidth) {

@@ -21,6 +21,7 @@
 #include "ui/entry_list.h"
 #include "ui/list_icons.h"
 #include "ui/long_command.h"
+#include "ui/recent_archives.h"
 #include "ui/sound_player.h"
 #include "ui/status_bar.h"
 #include "ui/text_editor.h"
@@ -28,7 +29,6 @@
 #include "ui/window_texts.h"
 #include "widgets/about_box.h"
 #include "widgets/mru_file_list.h"
-#include "widgets/recent_archives.h"
 
 namespace tarvex {
 

@@ -16,13 +16,13 @@
 #include "ui/entry_list.h"
 #include "ui/long_command.h"
 #include "ui/main_window.h"
+#include "ui/recent_archives.h"
 #include "ui/status_bar.h"
 #include "ui/text_editor.h"
 #include "ui/ui_text.h"
 #include "widgets/about_box.h"
 #include "widgets/clipboard_exchange.h"
 #include "widgets/mru_file_list.h"
-#include "widgets/recent_archives.h"
 
 namespace tarvex {
 

@@ -6,7 +6,7 @@
 #include <QBuffer>
 #include <QMediaDevices>
 
-#include "ui/wave_decode.h"
+#include "sound/wave_decode.h"
 
 namespace tarvex {
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <ostream>
 
 #include "support/stream_error.h"
 #include "testsupport/archive_files.h"
@@ -51,25 +52,32 @@ TEST_F(OpenArchiveTest, ListsEntriesUntilTheRecordThatEndsTheRead) {
   EXPECT_EQ(state.WarEntries[2].Size, 2147483647);  // the terminating record stays in the table
 }
 
+struct TStopCase {
+  std::int32_t size, offset;
+  int entries;
+};
+
+void PrintTo(const TStopCase& c, std::ostream* os) {
+  *os << "Size " << c.size << ", Offset " << c.offset << ": " << c.entries << " entries";
+}
+
 // The stop test looks only at the record just read, comparing Offset and Size with the file size.
 TEST_F(OpenArchiveTest, StopTest) {
   const std::int32_t fileSize = 3 * 48;
-  struct Case {
-    std::int32_t size, offset;
-    int entries;
-  } cases[] = {
+  const TStopCase cases[] = {
       {fileSize, fileSize, 1},  // both equal to the file's size: an entry
       {fileSize + 1, 0, 0},     // one byte more in Size ends the read
       {0, fileSize + 1, 0},     // one byte more in Offset ends the read
       {100, 100, 1},            // runs past the end, still an entry
       {-5, -1000, 1},           // negative values never stop
   };
-  for (const Case& c : cases) {
+  for (const TStopCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c));
     const std::string path = Write(
         {RawRecord("X", c.size, c.offset), RawRecord("", 1 << 30, 1 << 30), RawRecord("Z", 1, 1)});
     TVarConst fresh(dir.path());
     OpenWarDIR(fresh, ui, path);
-    EXPECT_EQ(fresh.EntryCount, c.entries) << c.size << " " << c.offset;
+    EXPECT_EQ(fresh.EntryCount, c.entries);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <ostream>
 
 #include "archive/entry_data.h"
 #include "archive/open_archive.h"
@@ -45,13 +46,21 @@ class UpdateTest : public ::testing::Test {
   std::size_t originalSize = 0;
 };
 
+struct TInPlaceCase {
+  std::string bytes;
+  std::string expectedPrefix;
+};
+
+void PrintTo(const TInPlaceCase& c, std::ostream* os) {
+  *os << '"' << c.bytes << "\" leaving \"" << c.expectedPrefix << '"';
+}
+
 TEST_F(UpdateTest, BytesThatFitAreWrittenInPlaceWithoutAQuestion) {
   const std::int32_t offset = state.WarEntries[0].Offset;
-  struct Case {
-    std::string bytes;
-    std::string expectedPrefix;
-  } cases[] = {{"ABCDEFGHIJ", "ABCDEFGHIJ"}, {"xyz", "xyzDEFGHIJ"}, {"", "xyzDEFGHIJ"}};
-  for (const Case& c : cases) {
+  const TInPlaceCase cases[] = {
+      {"ABCDEFGHIJ", "ABCDEFGHIJ"}, {"xyz", "xyzDEFGHIJ"}, {"", "xyzDEFGHIJ"}};
+  for (const TInPlaceCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c));
     EXPECT_EQ(Update(c.bytes), "DONE! Tarvanix Data File Updated! - " +
                                    std::to_string(c.bytes.size()) + " bytes written.");
     const auto file = ReadFileBytes(path);

@@ -14,7 +14,6 @@ using testing::BmHeader;
 using testing::RowStart;
 using testing::TBmpHeader;
 using testing::TBytes;
-using testing::TByteWriter;
 using testing::TTempDir;
 
 std::uint8_t Load(const TBytes& file, std::unique_ptr<TUniDIB>& raster) {
@@ -29,7 +28,7 @@ TBytes Bmp8(std::int32_t width, std::int32_t height, const TBytes& pixels,
             std::uint32_t compression = 0) {
   TBmpHeader h{.width = width, .height = height, .compression = compression, .coloursUsed = 4};
   h.paletteBytes = 16;
-  TByteWriter w;
+  TLittleEndianWriter w;
   w.Add(BmHeader(h));
   for (unsigned i = 0; i < 4; ++i) w.Add({i * 10, i * 20, i * 30, 0});
   return w.Add(pixels).bytes;
@@ -38,20 +37,13 @@ TBytes Bmp8(std::int32_t width, std::int32_t height, const TBytes& pixels,
 TBytes Bmp4Rle(std::int32_t width, std::int32_t height, const TBytes& data) {
   TBmpHeader h{.width = width, .height = height, .bitCount = 4, .compression = 2};
   h.paletteBytes = 64;
-  return TByteWriter().Add(BmHeader(h)).Fill(64).Add(data).bytes;
+  return TLittleEndianWriter().Add(BmHeader(h)).Fill(64).Add(data).bytes;
 }
 
-struct TCase {
-  const char* name;
-  TBytes file;
-  std::uint8_t result;
-  std::int32_t width = 0, height = 0;
-  int bitCount = 0;
-  std::vector<TBytes> rows = {};  // the first bytes of raster rows 0, 1, ... (bottom first)
-};
+using TCase = testing::TReaderCase;
 
 void Check(const TCase& c) {
-  SCOPED_TRACE(c.name);
+  SCOPED_TRACE(::testing::PrintToString(c));
   auto raster = std::make_unique<TUniDIB>(1, 1, 8);  // a raster held on entry is released
   const std::uint8_t result = Load(c.file, raster);
   ASSERT_EQ(result, c.result);
@@ -74,7 +66,7 @@ TEST(BmpReader, HeadersAndLayouts) {
   const TBytes rgb3x2 = {1,  2,  3,  4,  5,  6,  7,  8,  9,  0, 0, 0,
                          11, 12, 13, 14, 15, 16, 17, 18, 19, 0, 0, 0};
   auto rgb = [&](std::uint32_t headerSize) {
-    return TByteWriter()
+    return TLittleEndianWriter()
         .Add(BmHeader({.headerSize = headerSize, .width = 3, .height = 2, .bitCount = 24}))
         .Add(rgb3x2)
         .bytes;
@@ -104,7 +96,7 @@ TEST(BmpReader, HeadersAndLayouts) {
        {{1, 2, 3, 4, 5, 6, 7, 8, 9}, {11, 12, 13, 14, 15, 16, 17, 18, 19}}},
       {"24-bit, 12-byte header", rgb(12), 0, 3, 2, 24, {{1, 2, 3, 4, 5, 6, 7, 8, 9}}},
       {"bit fields: 16-bit pixels copied unchanged",
-       TByteWriter()
+       TLittleEndianWriter()
            .Add(BmHeader(
                {.width = 2, .height = 1, .bitCount = 16, .compression = 3, .paletteBytes = 12}))
            .U32(0xF800)
@@ -118,7 +110,7 @@ TEST(BmpReader, HeadersAndLayouts) {
        16,
        {{0x34, 0x12, 0x78, 0x56}}},
       {"1-bit rows",
-       TByteWriter()
+       TLittleEndianWriter()
            .Add(BmHeader({.width = 9, .height = 1, .bitCount = 1, .paletteBytes = 8}))
            .Fill(8)
            .Add({0xA5, 0x80, 0, 0})
@@ -129,7 +121,7 @@ TEST(BmpReader, HeadersAndLayouts) {
        1,
        {{0xA5, 0x80}}},
       {"data offset points past gap bytes",
-       TByteWriter()
+       TLittleEndianWriter()
            .Add(BmHeader({.width = 1, .height = 1, .bitCount = 24, .dataOffset = 60}))
            .Fill(6, 0xEE)
            .Add({7, 8, 9, 0})
@@ -142,14 +134,14 @@ TEST(BmpReader, HeadersAndLayouts) {
       {"header size 108", Bmp8(1, 1, {}) /* patched below */, 5},
       {"header size 124", {}, 5},
       {"first bytes BA", {}, 5},
-      {"planes 2", TByteWriter().Add(BmHeader({.planes = 2})).Fill(4).bytes, 5},
-      {"compression 4", TByteWriter().Add(BmHeader({.compression = 4})).Fill(4).bytes, 5},
+      {"planes 2", TLittleEndianWriter().Add(BmHeader({.planes = 2})).Fill(4).bytes, 5},
+      {"compression 4", TLittleEndianWriter().Add(BmHeader({.compression = 4})).Fill(4).bytes, 5},
       {"empty file", {}, 1},
   };
   for (TCase c : cases) {
     const std::string name = c.name;
     if (name == "header size 108" || name == "header size 124") {
-      c.file = TByteWriter()
+      c.file = TLittleEndianWriter()
                    .Add(BmHeader({.headerSize = name == "header size 108" ? 108u : 124u}))
                    .Fill(4)
                    .bytes;
@@ -162,7 +154,7 @@ TEST(BmpReader, HeadersAndLayouts) {
 
 TEST(BmpReader, ColourTableEntrySize) {
   // 12-byte header, 8 bits, data offset 26 + 768: 256 three-byte entries.
-  TByteWriter os2;
+  TLittleEndianWriter os2;
   os2.Add(
       BmHeader({.headerSize = 12, .width = 1, .height = 1, .bitCount = 8, .paletteBytes = 768}));
   for (unsigned i = 0; i < 256; ++i) os2.Add({i, 255 - i, i / 2});
@@ -173,7 +165,7 @@ TEST(BmpReader, ColourTableEntrySize) {
   EXPECT_EQ(raster->PaletteEntry(1), (TRgb{0, 254, 1}));
 
   // 40-byte header, colours used 16, data offset 54 + 64: 16 four-byte entries.
-  TByteWriter win;
+  TLittleEndianWriter win;
   win.Add(BmHeader({.width = 1, .height = 1, .coloursUsed = 16, .paletteBytes = 64}));
   for (unsigned i = 0; i < 16; ++i) win.Add({i, i + 1, i + 2, 0xFF});
   win.Add({15, 0, 0, 0});
@@ -183,7 +175,7 @@ TEST(BmpReader, ColourTableEntrySize) {
   EXPECT_EQ(raster->PaletteEntry(16), TRgb{});
 
   // 16 entries, but the data offset leaves room for only 48 bytes: three-byte entries.
-  TByteWriter tight;
+  TLittleEndianWriter tight;
   tight.Add(BmHeader({.width = 1, .height = 1, .coloursUsed = 16, .paletteBytes = 48}));
   for (unsigned i = 0; i < 16; ++i) tight.Add({i, i + 1, i + 2});
   tight.Add({15, 0, 0, 0});
@@ -191,7 +183,7 @@ TEST(BmpReader, ColourTableEntrySize) {
   EXPECT_EQ(raster->PaletteEntry(15), (TRgb{17, 16, 15}));
 
   // More colours than the table holds: the first 256 are taken.
-  TByteWriter many;
+  TLittleEndianWriter many;
   many.Add(BmHeader({.width = 1, .height = 1, .coloursUsed = 300, .paletteBytes = 1200}));
   for (unsigned i = 0; i < 300; ++i) many.Add({i & 0xFF, 1, 2, 0});
   many.Add({0, 0, 0, 0});
@@ -201,7 +193,7 @@ TEST(BmpReader, ColourTableEntrySize) {
 
 TEST(BmpReader, Windows1Bitmaps) {
   // Bytes per row 14 for a 112-pixel 1-bit row: rows 16 bytes apart, 14 of each copied.
-  TByteWriter w;
+  TLittleEndianWriter w;
   w.U16(0).U16(112).U16(2).U16(14).U8(1).U8(1);
   for (unsigned r = 0; r < 2; ++r) {
     for (unsigned i = 0; i < 14; ++i) w.U8(r * 16 + i + 1);
@@ -222,21 +214,21 @@ TEST(BmpReader, Windows1Bitmaps) {
     TRgb colour;
   };
   for (const TPal& p : {TPal{4, 9, {0x55, 0x55, 0xFF}}, {8, 30, {0xE3, 0xB3, 0xB3}}, {2, 1, {}}}) {
-    TByteWriter f;
+    TLittleEndianWriter f;
     f.U16(0).U16(1).U16(1).U16(4).U8(1).U8(p.bits).Fill(4);
     ASSERT_EQ(Load(f.bytes, raster), 0) << p.bits;
     EXPECT_EQ(raster->PaletteEntry(p.entry), p.colour) << p.bits;
   }
 
   // A stride above the raster's RowBytes: only the row's own bytes are taken.
-  TByteWriter wide;
+  TLittleEndianWriter wide;
   wide.U16(0).U16(2).U16(2).U16(10).U8(1).U8(8);
   wide.Add({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}).Add({11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 0, 0});
   ASSERT_EQ(Load(wide.bytes, raster), 0);
   EXPECT_EQ(RowStart(*raster, 0, 4), (TBytes{1, 2, 3, 4}));
   EXPECT_EQ(RowStart(*raster, 1, 4), (TBytes{13, 14, 15, 16}));  // rows 12 bytes apart
 
-  TByteWriter planes;
+  TLittleEndianWriter planes;
   planes.U16(0).U16(1).U16(1).U16(2).U8(2).U8(1).Fill(2);
   EXPECT_EQ(Load(planes.bytes, raster), 5);
 }
@@ -287,7 +279,7 @@ TEST(BmpReader, Rle8) {
       {"file ends in an absolute run", Bmp8(4, 1, {0, 4, 1, 2}, 1), 3, 4, 1, 8, {{1, 2, 0, 0}}},
       {"height 0: nothing to decode", Bmp8(2, 0, {2, 4, 0, 1}, 1), 0, 2, 1, 8, {{0, 0}}},
       {"RLE8 with 4 bits per pixel",
-       TByteWriter().Add(BmHeader({.bitCount = 4, .compression = 1})).Add({0, 1}).bytes, 1},
+       TLittleEndianWriter().Add(BmHeader({.bitCount = 4, .compression = 1})).Add({0, 1}).bytes, 1},
   };
   for (const TCase& c : cases) Check(c);
 }
@@ -352,7 +344,7 @@ TEST(BmpReader, Rle4) {
        4,
        {{0x12, 0x34, 0x50}}},
       {"RLE4 with 8 bits per pixel",
-       TByteWriter().Add(BmHeader({.compression = 2})).Add({0, 1}).bytes, 1},
+       TLittleEndianWriter().Add(BmHeader({.compression = 2})).Add({0, 1}).bytes, 1},
   };
   for (const TCase& c : cases) Check(c);
 }
@@ -363,25 +355,26 @@ TEST(BmpReader, MalformedFiles) {
       {"shorter than the file header", {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 1},
       {"shorter than the information header", testing::Prefix(BmHeader({}), 40), 1},
       {"Windows 1.x header cut short", {0, 0, 1, 0, 1}, 1},
-      {"negative width", TByteWriter().Add(BmHeader({.width = -5})).Fill(8).bytes, 1},
+      {"negative width", TLittleEndianWriter().Add(BmHeader({.width = -5})).Fill(8).bytes, 1},
       {"data offset beyond the end",
-       TByteWriter().Add(BmHeader({.dataOffset = 5000})).Fill(8).bytes, 1},
+       TLittleEndianWriter().Add(BmHeader({.dataOffset = 5000})).Fill(8).bytes, 1},
       {"raster above the bound",
-       TByteWriter()
+       TLittleEndianWriter()
            .Add(BmHeader({.width = 100000, .height = 100000, .bitCount = 24}))
            .Fill(8)
            .bytes,
        1},
       {"width times height overflows",
-       TByteWriter()
+       TLittleEndianWriter()
            .Add(BmHeader({.width = 0x7FFFFFFF, .height = -0x7FFFFFFF - 1, .bitCount = 32}))
            .Fill(8)
            .bytes,
        1},
       {"rows cut short", truncatedRows, 3, 4, 3, 8, {{1, 2, 3, 4}, {5, 6, 0, 0}, {0, 0, 0, 0}}},
-      {"colour table cut short", TByteWriter().Add(BmHeader({.dataOffset = 60})).Fill(10).bytes, 3},
+      {"colour table cut short",
+       TLittleEndianWriter().Add(BmHeader({.dataOffset = 60})).Fill(10).bytes, 3},
       {"bit count above 32: rows of the file's stride, the raster's bytes",
-       TByteWriter()
+       TLittleEndianWriter()
            .Add(BmHeader({.width = 1, .height = 2, .bitCount = 40}))
            .Add({1, 2, 3, 4, 5, 0, 0, 0, 6, 7, 8, 9, 10, 0, 0, 0})
            .bytes,
@@ -397,7 +390,7 @@ TEST(BmpReader, MalformedFiles) {
 TEST(BmpReader, LongRowsAcrossManyRefills) {
   // 24-bit rows of 60,000 bytes: the buffer holds three of them, the file many more.
   const std::int32_t width = 20000, height = 20;
-  TByteWriter w;
+  TLittleEndianWriter w;
   w.Add(BmHeader({.width = width, .height = height, .bitCount = 24}));
   for (std::int32_t r = 0; r < height; ++r) {
     for (std::int32_t i = 0; i < width * 3; ++i) w.U8((r * 7 + i) % 253);
@@ -413,7 +406,7 @@ TEST(BmpReader, TopDownRowsLongerThanTheBuffer) {
   // One 24-bit row of 18,000,000 bytes, stored top line first, is copied through the buffer in
   // pieces.
   const std::int32_t width = 6000000;
-  TByteWriter w;
+  TLittleEndianWriter w;
   w.Add(BmHeader({.width = width, .height = -1, .bitCount = 24}));
   const std::size_t start = w.bytes.size();
   w.bytes.resize(start + std::size_t(width) * 3);

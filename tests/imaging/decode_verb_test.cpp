@@ -15,7 +15,6 @@ namespace {
 
 using testing::BmHeader;
 using testing::TBytes;
-using testing::TByteWriter;
 using testing::TTempDir;
 
 struct TPngFacts {
@@ -50,7 +49,7 @@ int Tarvex(const std::vector<std::string>& args, std::string* errText = nullptr)
 }
 
 TBytes PalettedBmp(unsigned bits, std::int32_t width, std::int32_t height) {
-  TByteWriter w;
+  TLittleEndianWriter w;
   const unsigned entries = 1u << bits;
   w.Add(
       BmHeader({.width = width, .height = height, .bitCount = bits, .paletteBytes = 4 * entries}));
@@ -63,7 +62,7 @@ TBytes PalettedBmp(unsigned bits, std::int32_t width, std::int32_t height) {
 }
 
 TBytes RgbBmp(unsigned bits, std::int32_t width, std::int32_t height) {
-  TByteWriter w;
+  TLittleEndianWriter w;
   w.Add(BmHeader({.width = width, .height = height, .bitCount = bits}));
   const std::size_t stride = (std::size_t(width) * bits + 31) / 32 * 4;
   for (std::int32_t r = 0; r < height; ++r) {
@@ -122,7 +121,7 @@ TEST(DecodeVerb, WritesThePngTheRasterDescribes) {
 
 TEST(DecodeVerb, SixteenBitChannelsWidenByTheRule) {
   TTempDir dir;
-  TByteWriter w;
+  TLittleEndianWriter w;
   w.Add(BmHeader({.width = 3, .height = 1, .bitCount = 16}));
   w.U16(0x7FFF).U16(0x0421).U16(0x8000 | 0x10 << 10 | 0x02 << 5 | 0x1E).U16(0);
   testing::WriteFileBytes(dir.file("p.bmp"), w.bytes);
@@ -135,7 +134,7 @@ TEST(DecodeVerb, SixteenBitChannelsWidenByTheRule) {
 
 TEST(DecodeVerb, ChoosesTheReaderAndReportsItsResult) {
   TTempDir dir;
-  const TBytes pcx = TByteWriter().Add(testing::PcxHeader({.xMax = 1})).Add({1, 2}).bytes;
+  const TBytes pcx = TLittleEndianWriter().Add(testing::PcxHeader({.xMax = 1})).Add({1, 2}).bytes;
   testing::WriteFileBytes(dir.file("P.PCX"), pcx);
   testing::WriteFileBytes(dir.file("p.dat"), pcx);
   testing::WriteFileBytes(dir.file("p.bmp"), pcx);

@@ -10,7 +10,6 @@ namespace {
 using testing::PcxHeader;
 using testing::RowStart;
 using testing::TBytes;
-using testing::TByteWriter;
 using testing::TPcxHeader;
 using testing::TTempDir;
 
@@ -21,28 +20,21 @@ std::uint8_t Load(const TBytes& file, std::unique_ptr<TUniDIB>& raster) {
 }
 
 TBytes Pcx(const TPcxHeader& header, const TBytes& data) {
-  return TByteWriter().Add(PcxHeader(header)).Add(data).bytes;
+  return TLittleEndianWriter().Add(PcxHeader(header)).Add(data).bytes;
 }
 
 // 768 palette bytes in which entry i is (i, 255 - i, 7).
 TBytes EndPalette(unsigned marker = 12) {
-  TByteWriter w;
+  TLittleEndianWriter w;
   w.U8(marker);
   for (unsigned i = 0; i < 256; ++i) w.Add({i, 255 - i, 7});
   return w.bytes;
 }
 
-struct TCase {
-  const char* name;
-  TBytes file;
-  std::uint8_t result;
-  std::int32_t width = 0, height = 0;
-  int bitCount = 0;
-  std::vector<TBytes> rows = {};  // the first bytes of raster rows 0, 1, ... (0 is the bottom)
-};
+using TCase = testing::TReaderCase;
 
 void Check(const TCase& c, std::unique_ptr<TUniDIB>& raster) {
-  SCOPED_TRACE(c.name);
+  SCOPED_TRACE(::testing::PrintToString(c));
   raster = std::make_unique<TUniDIB>(1, 1, 8);  // a raster held on entry is released
   const std::uint8_t result = Load(c.file, raster);
   ASSERT_EQ(result, c.result);
@@ -190,17 +182,21 @@ TEST(PcxReader, EndPalette) {
   };
   TBytes noMarker = EndPalette();
   noMarker.erase(noMarker.begin());  // only 768 bytes after the image data
-  TByteWriter far;                   // the palette beyond the buffer that holds the image data
+  TLittleEndianWriter far;           // the palette beyond the buffer that holds the image data
   far.Add(Pcx(header, image)).Fill(100000, 0x33).Add(EndPalette());
   const TEnd cases[] = {
-      {"0Ch marker", Pcx(header, TByteWriter().Add(image).Add(EndPalette()).bytes), {1, 254, 7}},
+      {"0Ch marker",
+       Pcx(header, TLittleEndianWriter().Add(image).Add(EndPalette()).bytes),
+       {1, 254, 7}},
       {"0Dh in the marker's place",
-       Pcx(header, TByteWriter().Add(image).Add(EndPalette(13)).bytes),
+       Pcx(header, TLittleEndianWriter().Add(image).Add(EndPalette(13)).bytes),
        {}},
-      {"only 768 bytes left", Pcx(header, TByteWriter().Add(image).Add(noMarker).bytes), {}},
+      {"only 768 bytes left",
+       Pcx(header, TLittleEndianWriter().Add(image).Add(noMarker).bytes),
+       {}},
       {"reached by a seek", far.bytes, {1, 254, 7}},
       {"version 4 does not look",
-       Pcx({.version = 4, .xMax = 1}, TByteWriter().Add(image).Add(EndPalette()).bytes),
+       Pcx({.version = 4, .xMax = 1}, TLittleEndianWriter().Add(image).Add(EndPalette()).bytes),
        {}},
   };
   for (const TEnd& c : cases) {
@@ -213,7 +209,7 @@ TEST(PcxReader, EndPalette) {
 
 TEST(PcxReader, LongFileReadAcrossRefills) {
   // 300 lines of 1,000 literal bytes: the image data span several buffer refills.
-  TByteWriter w;
+  TLittleEndianWriter w;
   w.Add(PcxHeader({.xMax = 999, .yMax = 299, .bytesPerLine = 1000}));
   for (unsigned line = 0; line < 300; ++line) {
     for (unsigned i = 0; i < 1000; ++i) w.U8((line + i) % 0xC0);
@@ -259,7 +255,7 @@ TEST(PcxReader, MalformedFiles) {
        {{3, 2, 1, 3}}},
       {"many 1-bit planes: the rest dropped",
        Pcx({.bpp = 1, .xMax = 0, .yMax = 1, .planes = 4, .bytesPerLine = 8},
-           TByteWriter().U8(0xC8).U8(0xFF).Fill(24).U8(0xC8).U8(0x80).Fill(24).bytes),
+           TLittleEndianWriter().U8(0xC8).U8(0xFF).Fill(24).U8(0xC8).U8(0x80).Fill(24).bytes),
        0,
        1,
        2,

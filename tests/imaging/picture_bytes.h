@@ -3,39 +3,17 @@
 // Small picture files built byte by byte for the reader tests.
 
 #include <cstdint>
-#include <initializer_list>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "imaging/uni_dib.h"
+#include "support/le_bytes.h"
 
 namespace tarvex::testing {
 
 using TBytes = std::vector<std::uint8_t>;
-
-struct TByteWriter {
-  TBytes bytes;
-
-  TByteWriter& U8(unsigned v) {
-    bytes.push_back(std::uint8_t(v));
-    return *this;
-  }
-  TByteWriter& U16(unsigned v) { return U8(v & 0xFF).U8(v >> 8 & 0xFF); }
-  TByteWriter& U32(std::uint32_t v) { return U16(v & 0xFFFF).U16(v >> 16); }
-  TByteWriter& Fill(std::size_t n, unsigned v = 0) {
-    bytes.insert(bytes.end(), n, std::uint8_t(v));
-    return *this;
-  }
-  TByteWriter& Add(std::initializer_list<unsigned> list) {
-    for (unsigned v : list) U8(v);
-    return *this;
-  }
-  TByteWriter& Add(const TBytes& more) {
-    bytes.insert(bytes.end(), more.begin(), more.end());
-    return *this;
-  }
-};
 
 struct TBmpHeader {
   std::uint32_t headerSize = 40;
@@ -52,7 +30,7 @@ struct TBmpHeader {
 // The file header and information header of a "BM" file (header sizes 12, 40, 64 and any other
 // size padded with zeros).
 inline TBytes BmHeader(const TBmpHeader& h) {
-  TByteWriter w;
+  TLittleEndianWriter w;
   const std::uint32_t offset =
       h.dataOffset != 0 ? h.dataOffset : 14 + h.headerSize + h.paletteBytes;
   w.Add({'B', 'M'}).U32(0).U32(0).U32(offset).U32(h.headerSize);
@@ -78,7 +56,7 @@ struct TPcxHeader {
 };
 
 inline TBytes PcxHeader(const TPcxHeader& h) {
-  TByteWriter w;
+  TLittleEndianWriter w;
   w.U8(h.manufacturer).U8(h.version).U8(h.encoding).U8(h.bpp);
   w.U16(h.xMin).U16(h.yMin).U16(h.xMax).U16(h.yMax).U16(72).U16(72);
   TBytes map = h.colourMap;
@@ -86,6 +64,22 @@ inline TBytes PcxHeader(const TPcxHeader& h) {
   w.Add(map).U8(0).U8(h.planes).U16(h.bytesPerLine);
   w.Fill(128 - w.bytes.size());
   return w.bytes;
+}
+
+// A row of a reader's table of cases: a file, the reader's result and, for a raster read, its
+// size and its first rows.
+struct TReaderCase {
+  const char* name;
+  TBytes file;
+  std::uint8_t result;
+  std::int32_t width = 0, height = 0;
+  int bitCount = 0;
+  std::vector<TBytes> rows = {};  // the first bytes of raster rows 0, 1, ... (0 is the bottom)
+};
+
+inline void PrintTo(const TReaderCase& c, std::ostream* os) {
+  *os << '"' << c.name << "\", " << c.file.size() << " bytes: result " << int(c.result);
+  if (c.width != 0) *os << ", " << c.width << "x" << c.height << " at " << c.bitCount << " bits";
 }
 
 // The first `n` bytes of a file: one cut short.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <stdexcept>
 
 #include "imaging/palettes.h"
@@ -9,50 +10,63 @@
 namespace tarvex {
 namespace {
 
+struct TBitCountCase {
+  unsigned requested;
+  int bitCount;
+  int numColors;
+};
+
+void PrintTo(const TBitCountCase& c, std::ostream* os) {
+  *os << c.requested << " bits asked for: " << c.bitCount << " bits, " << c.numColors << " colours";
+}
+
+struct TSizeCase {
+  std::int64_t width, height;
+  unsigned bits;
+  std::int32_t w, h, rowBytes;
+};
+
+void PrintTo(const TSizeCase& c, std::ostream* os) {
+  *os << c.width << "x" << c.height << " at " << c.bits << " bits: " << c.w << "x" << c.h << ", "
+      << c.rowBytes << " bytes a row";
+}
+
 TEST(UniDIB, BitCountRoundingAndPalette) {
-  struct TCase {
-    unsigned requested;
-    int bitCount;
-    int numColors;
-  };
-  for (const TCase& c : {TCase{0, 1, 2},
-                         {1, 1, 2},
-                         {2, 4, 16},
-                         {3, 4, 16},
-                         {4, 4, 16},
-                         {5, 8, 256},
-                         {8, 8, 256},
-                         {9, 16, 0},
-                         {12, 16, 0},
-                         {16, 16, 0},
-                         {17, 24, 0},
-                         {24, 24, 0},
-                         {25, 32, 0},
-                         {40, 32, 0},
-                         {255, 32, 0}}) {
+  for (const TBitCountCase& c : {TBitCountCase{0, 1, 2},
+                                 {1, 1, 2},
+                                 {2, 4, 16},
+                                 {3, 4, 16},
+                                 {4, 4, 16},
+                                 {5, 8, 256},
+                                 {8, 8, 256},
+                                 {9, 16, 0},
+                                 {12, 16, 0},
+                                 {16, 16, 0},
+                                 {17, 24, 0},
+                                 {24, 24, 0},
+                                 {25, 32, 0},
+                                 {40, 32, 0},
+                                 {255, 32, 0}}) {
+    SCOPED_TRACE(::testing::PrintToString(c));
     TUniDIB raster(2, 2, std::uint8_t(c.requested));
-    EXPECT_EQ(raster.BitCount(), c.bitCount) << c.requested;
-    EXPECT_EQ(raster.NumColors(), c.numColors) << c.requested;
+    EXPECT_EQ(raster.BitCount(), c.bitCount);
+    EXPECT_EQ(raster.NumColors(), c.numColors);
   }
 }
 
 TEST(UniDIB, SizesAndRowBytes) {
-  struct TCase {
-    std::int64_t width, height;
-    unsigned bits;
-    std::int32_t w, h, rowBytes;
-  };
-  for (const TCase& c : {TCase{3, 1, 24, 3, 1, 12},
-                         {5, 1, 1, 5, 1, 4},
-                         {9, 1, 4, 9, 1, 8},
-                         {33, 2, 1, 33, 2, 8},
-                         {0, 0, 8, 1, 1, 4},
-                         {-7, 3, 16, 1, 3, 4},
-                         {7, 1, 32, 7, 1, 28}}) {
+  for (const TSizeCase& c : {TSizeCase{3, 1, 24, 3, 1, 12},
+                             {5, 1, 1, 5, 1, 4},
+                             {9, 1, 4, 9, 1, 8},
+                             {33, 2, 1, 33, 2, 8},
+                             {0, 0, 8, 1, 1, 4},
+                             {-7, 3, 16, 1, 3, 4},
+                             {7, 1, 32, 7, 1, 28}}) {
+    SCOPED_TRACE(::testing::PrintToString(c));
     TUniDIB raster(c.width, c.height, std::uint8_t(c.bits));
     EXPECT_EQ(raster.Width(), c.w);
     EXPECT_EQ(raster.Height(), c.h);
-    EXPECT_EQ(raster.RowBytes(), c.rowBytes) << c.width << "x" << c.bits;
+    EXPECT_EQ(raster.RowBytes(), c.rowBytes);
     EXPECT_EQ(raster.PixelBytes(), std::size_t(c.h) * c.rowBytes);
   }
 }

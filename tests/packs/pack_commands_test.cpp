@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <regex>
 
 #include "archive/entry_data.h"
@@ -13,6 +14,7 @@
 #include "packs/pack_payload.h"
 #include "packs/pack_zip_reader.h"
 #include "packs/pack_zip_writer.h"
+#include "support/le_bytes.h"
 #include "support/stream_error.h"
 #include "testsupport/archive_files.h"
 
@@ -188,6 +190,11 @@ struct TApplyCase {
   std::vector<int> filledWith;  // per archive entry: the fill it ends with, or -1 for unchanged
 };
 
+void PrintTo(const TApplyCase& c, std::ostream* os) {
+  *os << '"' << c.what << "\" archive " << ::testing::PrintToString(c.archiveNames) << ", pack "
+      << ::testing::PrintToString(c.packNames);
+}
+
 class LoadUpdatePackPercents : public ::testing::TestWithParam<TApplyCase> {};
 
 TEST_P(LoadUpdatePackPercents, MatchesByNameAndCountsMatchedRecords) {
@@ -309,6 +316,15 @@ struct TAbortCase {
   std::function<bool(const std::vector<int>&)> escape;
   int lastPercent;  // -1: any
 };
+
+void PrintTo(const TAbortCase& c, std::ostream* os) {
+  *os << '"' << c.what << "\" ending at ";
+  if (c.lastPercent < 0) {
+    *os << "any percent";
+  } else {
+    *os << c.lastPercent << "%";
+  }
+}
 
 class SaveUpdatePackAbort : public ::testing::TestWithParam<TAbortCase> {};
 
@@ -496,8 +512,7 @@ TEST(SaveUpdatePack, EntryPastTheEndOfTheArchiveFailsWithoutAnyFile) {
   auto bytes = BuildWarArchive({{"A.BMP", SampleBytes(100, 1)}, {"B.BMP", SampleBytes(100, 2)}});
   // B's Size fits the file but its bytes run past its end: the open lists it.
   const auto size = static_cast<std::uint16_t>(bytes.size() - 1);
-  bytes[48 + 36] = static_cast<std::uint8_t>(size);
-  bytes[48 + 37] = static_cast<std::uint8_t>(size >> 8);
+  StoreU16(bytes.data() + 48 + 36, size);
   TPackTestbed bed;
   bed.OpenArchiveBytes(bytes, "A.DIR");
   ASSERT_EQ(bed.state.EntryCount, 2);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <locale>
+#include <ostream>
 
 #include "pack_testbed.h"
 #include "packs/info_text.h"
@@ -76,6 +77,12 @@ struct TDamageCase {
   std::int32_t secondSize;  // Size written into the second record
   TPayloadStep second;
 };
+
+void PrintTo(const TDamageCase& c, std::ostream* os) {
+  const char* const steps[] = {"Record", "End", "Damaged"};
+  *os << '"' << c.what << "\" keeping " << c.keep << " bytes, second Size " << c.secondSize
+      << ", second step " << steps[static_cast<int>(c.second)];
+}
 
 class PackPayloadDamage : public ::testing::TestWithParam<TDamageCase> {};
 

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 
 #include "pack_testbed.h"
 #include "packs/info_text.h"
@@ -173,6 +174,13 @@ struct TReadCase {
   TZipReadResult expected;
   std::uint64_t maxBytes = MaxPackPayloadBytes;
 };
+
+// Failure output and test lists name the case instead of dumping its bytes.
+void PrintTo(const TReadCase& c, std::ostream* os) {
+  const char* const results[] = {"Extracted", "NotReadable", "NoEntry", "Unreadable", "TooLarge"};
+  *os << '"' << c.what << "\" expecting " << results[static_cast<int>(c.expected)] << " within "
+      << c.maxBytes << " bytes";
+}
 
 void Truncate(const std::string& zip, std::size_t keep) {
   auto bytes = ReadFileBytes(zip);

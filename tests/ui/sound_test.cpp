@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,7 +10,6 @@
 #include <memory>
 
 #include "ui/sound_player.h"
-#include "ui/start_up.h"
 #include "ui/status_bar.h"
 #include "window_fixture.h"
 
@@ -132,11 +130,3 @@ TEST_F(SoundTest, BytesThatAreNotASoundPlayNothing) {
 
 }  // namespace
 }  // namespace tarvex::testing
-
-int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  tarvex::SetApplicationTitle();
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -6,15 +6,25 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "cli/demo_archive.h"
+#include "demo/demo_archive.h"
 #include "support/settings.h"
 #include "testsupport/archive_files.h"
 #include "ui/entry_list.h"
+#include "ui/start_up.h"
 #include "ui/status_bar.h"
 
 namespace tarvex::testing {
 
 namespace {
+
+// The window's tests run under the program's own application name, as the window does.
+class TApplicationTitle : public ::testing::Environment {
+ public:
+  void SetUp() override { SetApplicationTitle(); }
+};
+
+[[maybe_unused]] const auto* const applicationTitle =
+    ::testing::AddGlobalTestEnvironment(new TApplicationTitle);
 
 std::optional<QString> TakeAnswer(std::deque<std::optional<QString>>& answers) {
   if (answers.empty()) return std::nullopt;
@@ -118,7 +128,7 @@ std::string TWindowTest::OpenArchive(const std::vector<TNewEntry>& entries,
 }
 
 std::string TWindowTest::OpenDemoArchive() {
-  return OpenArchive(cli::DemoEntries(), "WARDEMO.DIR");
+  return OpenArchive(DemoEntries(), "WARDEMO.DIR");
 }
 
 void TWindowTest::ClickRow(int row, Qt::KeyboardModifiers modifiers) {

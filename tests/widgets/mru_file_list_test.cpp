@@ -2,73 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QEvent>
 #include <QMenu>
-#include <cstdlib>
-#include <filesystem>
 
-#include "archive/open_archive.h"
 #include "support/settings.h"
-#include "testsupport/archive_files.h"
-#include "testsupport/fake_front_end.h"
-#include "testsupport/temp_dir.h"
-#include "widgets/recent_archives.h"
+#include "testsupport/mru_menu_fixture.h"
 
 namespace tarvex {
 namespace {
 
-// The File menu of the main window, with the list anchored at M_N1 as the window sets it up.
-class MRUTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ::setenv(SettingsFolderVariable, dir.path().c_str(), 1);
-    menu.addAction(QStringLiteral("Open War*.Dir"));
-    M_N1 = menu.addSeparator();
-    menu.addAction(QStringLiteral("&Import to Selected Entry"));
-    mru.SetUseSubmenu(true);
-    mru.SetSubmenuName(QStringLiteral("&Reopen"));
-    mru.SetFileMenu(M_N1);
-    mru.AutoSaveKey = QString::fromStdString(RecentFilesKey());
-  }
-  void TearDown() override {
-    ::unsetenv(SettingsFolderVariable);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-
-  // The File menu as text: "-" for separators, submenus as "caption[item|item]".
-  QString Shown() const {
-    QStringList parts;
-    for (QAction* action : menu.actions()) {
-      if (action->isSeparator()) {
-        parts << QStringLiteral("-");
-      } else if (action->menu()) {
-        QStringList inner;
-        for (QAction* item : action->menu()->actions()) inner << item->text();
-        parts << action->text() + "[" + inner.join("|") + "]";
-      } else {
-        parts << action->text();
-      }
-    }
-    return parts.join(", ");
-  }
-
-  TMRUMenuItem* Item(int number) const {
-    for (QAction* action : menu.actions()) {
-      if (!action->menu()) continue;
-      for (QAction* item : action->menu()->actions()) {
-        auto* mruItem = dynamic_cast<TMRUMenuItem*>(item);
-        if (mruItem && mruItem->ItemNumber == number) return mruItem;
-      }
-    }
-    return nullptr;
-  }
-
-  testing::TTempDir dir;
-  QMenu menu;
-  QAction* M_N1 = nullptr;
-  TMRUFileList mru;
-};
+using MRUTest = testing::TMruMenuTest;
 
 TEST_F(MRUTest, EmptyListShowsNothing) {
   EXPECT_EQ(Shown(), "Open War*.Dir, -, &Import to Selected Entry");
@@ -184,52 +126,6 @@ TEST_F(MRUTest, PickingAnItemRemovesAndReportsIt) {
   EXPECT_EQ(sender, second);
   EXPECT_EQ(mru.Files, QStringList({"/1", "/3"}));
   EXPECT_EQ(Shown(), "Open War*.Dir, -, &Reopen[&1 /1|&2 /3], -, &Import to Selected Entry");
-}
-
-TEST_F(MRUTest, ReopenWhileAnotherArchiveIsOpen) {
-  const std::string a = dir.file("WARA.DIR");
-  const std::string b = dir.file("WARB.DIR");
-  for (const std::string& path : {a, b}) {
-    testing::WriteArchive(path, {{"X.BMP", testing::BytesOf("x")}});
-  }
-  TVarConst state(dir.path());
-  testing::TFakeFrontEnd front;
-  OpenWarDIR(state, front, a);
-  ASSERT_EQ(state.WarFileName, a);
-
-  const std::string gone = dir.file("GONE.DIR");
-  mru.Files = {"/elsewhere/W.DIR", QString::fromStdString(b), QString::fromStdString(gone)};
-  mru.OnMRUItemClick = [&](QAction*, const QString& path) {
-    OpenWarDIRfromMRU(mru, state, front, path);
-  };
-  mru.RebuildMenu();
-  Item(2)->trigger();
-  EXPECT_EQ(state.WarFileName, b);
-  EXPECT_EQ(mru.Files, QStringList({QString::fromStdString(a), "/elsewhere/W.DIR",
-                                    QString::fromStdString(gone)}));
-
-  // A path whose file is gone leaves the list and opens nothing.
-  Item(3)->trigger();
-  EXPECT_EQ(state.WarFileName, b);
-  EXPECT_EQ(mru.Files, QStringList({QString::fromStdString(a), "/elsewhere/W.DIR"}));
-
-  // Shut-down: the open archive is "F0"; once its file is gone, it is not added.
-  SaveRecentArchives(mru, state);
-  EXPECT_EQ(ReadSettingValues(RecentFilesKey()).front().second, b);
-  state.WarStream.reset();
-  std::filesystem::remove(b);
-  mru.Files = {"/k"};
-  SaveRecentArchives(mru, state);
-  EXPECT_EQ(ReadSettingValues(RecentFilesKey()),
-            (std::vector<std::pair<std::string, std::string>>{{"F0", "/k"}}));
-}
-
-TEST_F(MRUTest, StartUpLoadsFromTheLastWarKey) {
-  ReplaceSettingValues(RecentFilesKey(), {{"F0", "/w1"}, {"F1", "/w2"}});
-  TMRUFileList fresh;
-  LoadRecentArchives(fresh);
-  EXPECT_EQ(fresh.AutoSaveKey.toStdString(), "\\Software\\Ostrel\\Tarvanix Data EX\\Last WAR\\");
-  EXPECT_EQ(fresh.Files, QStringList({"/w1", "/w2"}));
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <span>
 
-#include "ui/wave_decode.h"
+#include "sound/wave_decode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto sound = tarvex::DecodeWave(std::span<const std::uint8_t>(data, size));

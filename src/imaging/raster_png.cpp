@@ -1,4 +1,4 @@
-#include "cli/raster_png.h"
+#include "imaging/raster_png.h"
 
 #include <png.h>
 
@@ -6,7 +6,7 @@
 
 #include "imaging/raster_rows.h"
 
-namespace tarvex::cli {
+namespace tarvex {
 
 namespace {
 
@@ -65,4 +65,4 @@ bool EncodeRasterPng(const TUniDIB& raster, std::vector<std::uint8_t>& png) {
   return Encode(raster, png, rgbRow.data(), palette.data());
 }
 
-}  // namespace tarvex::cli
+}  // namespace tarvex

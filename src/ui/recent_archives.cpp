@@ -1,4 +1,4 @@
-#include "widgets/recent_archives.h"
+#include "ui/recent_archives.h"
 
 #include <QFile>
 

@@ -5,7 +5,7 @@
 
 #include "imaging/uni_dib.h"
 
-namespace tarvex::cli {
+namespace tarvex {
 
 // The raster as a PNG, the top line as its first row: a raster with a palette as an indexed PNG
 // of BitCount bits per pixel whose palette holds exactly its NumColors colours and whose pixel
@@ -13,4 +13,4 @@ namespace tarvex::cli {
 // fails.
 bool EncodeRasterPng(const TUniDIB& raster, std::vector<std::uint8_t>& png);
 
-}  // namespace tarvex::cli
+}  // namespace tarvex

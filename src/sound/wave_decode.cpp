@@ -1,4 +1,4 @@
-#include "ui/wave_decode.h"
+#include "sound/wave_decode.h"
 
 #include <sndfile.h>
 

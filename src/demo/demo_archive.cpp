@@ -1,25 +1,17 @@
-#include "cli/demo_archive.h"
+#include "demo/demo_archive.h"
 
 #include <cmath>
 #include <cstdint>
 #include <numbers>
 #include <string>
 
-namespace tarvex::cli {
+#include "support/le_bytes.h"
+
+namespace tarvex {
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-void Put16(Bytes& out, unsigned v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void Put32(Bytes& out, std::uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
 
 struct Rgb {
   std::uint8_t r, g, b;
@@ -53,20 +45,20 @@ Bytes BmpHeaders(int width, int height, int bits, std::uint32_t compression,
   const std::uint32_t dataOffset = 14 + 40 + 4 * static_cast<std::uint32_t>(colours);
   out.push_back('B');
   out.push_back('M');
-  Put32(out, dataOffset + pixelBytes);
-  Put32(out, 0);
-  Put32(out, dataOffset);
-  Put32(out, 40);
-  Put32(out, static_cast<std::uint32_t>(width));
-  Put32(out, static_cast<std::uint32_t>(height));
-  Put16(out, 1);
-  Put16(out, static_cast<unsigned>(bits));
-  Put32(out, compression);
-  Put32(out, pixelBytes);
-  Put32(out, 2835);
-  Put32(out, 2835);
-  Put32(out, static_cast<std::uint32_t>(colours));
-  Put32(out, 0);
+  PutU32(out, dataOffset + pixelBytes);
+  PutU32(out, 0);
+  PutU32(out, dataOffset);
+  PutU32(out, 40);
+  PutU32(out, static_cast<std::uint32_t>(width));
+  PutU32(out, static_cast<std::uint32_t>(height));
+  PutU16(out, 1);
+  PutU16(out, static_cast<unsigned>(bits));
+  PutU32(out, compression);
+  PutU32(out, pixelBytes);
+  PutU32(out, 2835);
+  PutU32(out, 2835);
+  PutU32(out, static_cast<std::uint32_t>(colours));
+  PutU32(out, 0);
   for (int i = 0; i < colours; ++i) {
     const Rgb c = TerrainColour(i);
     out.insert(out.end(), {c.b, c.g, c.r, 0});
@@ -138,13 +130,10 @@ Bytes PcxHeader(int width, int height, int planes, int bytesPerLine) {
   out[1] = 5;
   out[2] = 1;
   out[3] = 8;
-  out[8] = static_cast<std::uint8_t>(width - 1);
-  out[9] = static_cast<std::uint8_t>((width - 1) >> 8);
-  out[10] = static_cast<std::uint8_t>(height - 1);
-  out[11] = static_cast<std::uint8_t>((height - 1) >> 8);
+  StoreU16(&out[8], static_cast<std::uint16_t>(width - 1));
+  StoreU16(&out[10], static_cast<std::uint16_t>(height - 1));
   out[65] = static_cast<std::uint8_t>(planes);
-  out[66] = static_cast<std::uint8_t>(bytesPerLine);
-  out[67] = static_cast<std::uint8_t>(bytesPerLine >> 8);
+  StoreU16(&out[66], static_cast<std::uint16_t>(bytesPerLine));
   out[68] = 1;
   return out;
 }
@@ -194,22 +183,22 @@ Bytes Wave(double seconds) {
   const std::uint32_t rate = 22050;
   const auto samples = static_cast<std::uint32_t>(seconds * rate);
   Bytes out = Text("RIFF");
-  Put32(out, 36 + samples * 2);
+  PutU32(out, 36 + samples * 2);
   for (char c : std::string("WAVEfmt ")) out.push_back(static_cast<std::uint8_t>(c));
-  Put32(out, 16);
-  Put16(out, 1);
-  Put16(out, 1);
-  Put32(out, rate);
-  Put32(out, rate * 2);
-  Put16(out, 2);
-  Put16(out, 16);
+  PutU32(out, 16);
+  PutU16(out, 1);
+  PutU16(out, 1);
+  PutU32(out, rate);
+  PutU32(out, rate * 2);
+  PutU16(out, 2);
+  PutU16(out, 16);
   for (char c : std::string("data")) out.push_back(static_cast<std::uint8_t>(c));
-  Put32(out, samples * 2);
+  PutU32(out, samples * 2);
   for (std::uint32_t i = 0; i < samples; ++i) {
     const double t = static_cast<double>(i) / rate;
     const double fade = 1.0 - static_cast<double>(i) / samples;
     const double value = 0.4 * fade * std::sin(2.0 * std::numbers::pi * (440.0 + 220.0 * t) * t);
-    Put16(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(value * 32767.0)));
+    PutU16(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(value * 32767.0)));
   }
   return out;
 }
@@ -245,4 +234,4 @@ std::vector<TNewEntry> DemoEntries() {
   };
 }
 
-}  // namespace tarvex::cli
+}  // namespace tarvex

@@ -4,9 +4,9 @@
 
 #include "archive/archive_builder.h"
 
-namespace tarvex::cli {
+namespace tarvex {
 
 // The entries of the demo archive: pictures, texts, a sound and a data entry, all made here.
 std::vector<TNewEntry> DemoEntries();
 
-}  // namespace tarvex::cli
+}  // namespace tarvex
