@@ -4,22 +4,9 @@
 #include <stdexcept>
 
 #include "archive/war_dir_entry.h"
+#include "support/le_bytes.h"
 
 namespace tarvex {
-
-namespace {
-
-void Put16(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  out.push_back(static_cast<std::uint8_t>(value));
-  out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  Put16(out, value & 0xFFFF);
-  Put16(out, value >> 16);
-}
-
-}  // namespace
 
 std::uint64_t Bmp8RowBytes(std::int32_t width) {
   return width <= 0 ? 0 : (static_cast<std::uint64_t>(width) + 3) / 4 * 4;
@@ -46,22 +33,22 @@ std::vector<std::uint8_t> EncodeBmp8(const TIndexedPicture& picture) {
   out.reserve(static_cast<std::size_t>(fileSize));
   out.push_back('B');
   out.push_back('M');
-  Put32(out, static_cast<std::uint32_t>(fileSize));
-  Put16(out, 0);
-  Put16(out, 0);
-  Put32(out, Bmp8PixelOffset);
+  PutU32(out, static_cast<std::uint32_t>(fileSize));
+  PutU16(out, 0);
+  PutU16(out, 0);
+  PutU32(out, Bmp8PixelOffset);
 
-  Put32(out, 40);
-  Put32(out, static_cast<std::uint32_t>(picture.width));
-  Put32(out, static_cast<std::uint32_t>(picture.height));
-  Put16(out, 1);
-  Put16(out, 8);
-  Put32(out, 0);
-  Put32(out, static_cast<std::uint32_t>(rowBytes * height));
-  Put32(out, 0);
-  Put32(out, 0);
-  Put32(out, 256);
-  Put32(out, 0);
+  PutU32(out, 40);
+  PutU32(out, static_cast<std::uint32_t>(picture.width));
+  PutU32(out, static_cast<std::uint32_t>(picture.height));
+  PutU16(out, 1);
+  PutU16(out, 8);
+  PutU32(out, 0);
+  PutU32(out, static_cast<std::uint32_t>(rowBytes * height));
+  PutU32(out, 0);
+  PutU32(out, 0);
+  PutU32(out, 256);
+  PutU32(out, 0);
 
   for (const TRgb& color : picture.palette) {
     out.push_back(color.blue);
