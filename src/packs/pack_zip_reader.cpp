@@ -14,6 +14,7 @@
 #include <optional>
 #include <string_view>
 
+#include "packs/zip_direct_reader.h"
 #include "support/stream_error.h"
 
 namespace tarvex {
@@ -182,6 +183,15 @@ TZipReadResult ExtractZipEntry(const std::string& zipPath, const std::string& en
   // A FIFO or device in the pack's place would block or never end.
   if (!S_ISREG(info.st_mode)) return TZipReadResult::NotReadable;
   const auto fileSize = std::optional<std::uint64_t>(static_cast<std::uint64_t>(info.st_size));
+  {
+    const int fd = ::open(zipPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      const bool read =
+          ExtractZipEntryDirect(fd, *fileSize, entryName, password, out, report, maxBytes);
+      ::close(fd);
+      if (read) return TZipReadResult::Extracted;
+    }
+  }
   const TZipReadResult seekable = ExtractWith(TReaderKind::Seekable, zipPath, entryName, password,
                                               *fileSize, out, report, maxBytes);
   if (seekable == TZipReadResult::Extracted) return seekable;
