@@ -9,7 +9,10 @@ seconds=${2:-60}
 "$root/scripts/setup.sh" test
 CC=clang-14 CXX=clang++-14 BUILD_TYPE=RelWithDebInfo "$root/scripts/build.sh" "$build_dir" \
   -DTARVEX_FUZZ=ON -DTARVEX_SANITIZE=ON
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+# libFuzzer checks each input for leaks itself. The sanitizer's own check at exit is left out: it
+# stops every thread to scan them, and Qt's threads, half torn down by then, now and then crash
+# its tracer (a signal 11 in LeakSanitizer, with no input to blame).
+export ASAN_OPTIONS=detect_leaks=1:leak_check_at_exit=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
 for target in $(find "$build_dir/fuzz" -type f -name 'fuzz_*' -perm -u+x | sort); do

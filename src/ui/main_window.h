@@ -215,6 +215,9 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   // back (Update) and goes on only when they were written; No discards them (when `leaving`, the
   // window goes away and nothing needs showing); Cancel stays. True to go on.
   bool SettleTextEdits(bool leaving = false);
+  // SettleTextEdits for a change the user started: when it does not go on (or fails), `stay`
+  // puts the window back as it was before the change.
+  bool SettleTextEditsOrStay(const std::function<void()>& stay);
   // Update: writes the editor's text into its entry. True when it was written.
   bool WriteTextBack();
   void MarkTextUnchanged();

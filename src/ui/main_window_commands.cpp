@@ -83,17 +83,7 @@ void TF_Main::OpenWarDIRfromMRU(QObject* sender, const std::string& fileName) {
       MRU->RebuildMenu();
     }
   };
-  bool goOn = false;
-  try {
-    goOn = SettleTextEdits();
-  } catch (...) {
-    stay();
-    throw;
-  }
-  if (!goOn) {
-    stay();
-    return;
-  }
+  if (!SettleTextEditsOrStay(stay)) return;
   OD.fileName = PathFromCore(fileName);
   // The archive open now enters the list (when its file exists), then the picked one opens.
   tarvex::OpenWarDIRfromMRU(*MRU, state_, *this, OD.fileName);
