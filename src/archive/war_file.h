@@ -35,6 +35,17 @@ class TWarFile {
   // Makes what was written durable; throws "Stream write error" when that fails.
   void SyncData();
 
+  // Cuts the file back to `size` bytes; throws "Stream write error" when that fails.
+  void Truncate(std::int64_t size);
+
+  // Device and inode of the open file: what a journal names its archive by.
+  struct TIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const TIdentity&) const = default;
+  };
+  TIdentity Identity() const;
+
   const std::string& Path() const { return path_; }
 
  private:
