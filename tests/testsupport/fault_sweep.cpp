@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include "archive/journal.h"
@@ -24,10 +25,11 @@ std::string FolderOf(const std::string& path) {
 }
 
 // Opens the archive afresh (which plays back a journal left behind) and returns its bytes.
-std::vector<std::uint8_t> Reopened(const std::string& path) {
+std::vector<std::uint8_t> Reopened(const std::string& path, std::int32_t& entryCount) {
   TVarConst state(FolderOf(path));
   TFakeFrontEnd frontEnd;
   OpenWarDIR(state, frontEnd, path);
+  entryCount = state.EntryCount;
   EXPECT_TRUE(state.WarStream) << frontEnd.status();
   state.WarStream.reset();
   return ReadFileBytes(path);
@@ -59,10 +61,56 @@ const char* FaultName(TFault fault) {
   return "none";
 }
 
+TWarDirEntry RecordOf(const std::vector<std::uint8_t>& file, std::size_t index) {
+  return TWarDirEntry::FromBytes(file.data() + index * WarRecordSize);
+}
+
+std::vector<std::uint8_t> BytesOf(const std::vector<std::uint8_t>& file, const TWarDirEntry& r) {
+  if (r.Offset < 0 || r.Size < 0 ||
+      static_cast<std::uint64_t>(r.Offset) + static_cast<std::uint64_t>(r.Size) > file.size()) {
+    return {};
+  }
+  return {file.begin() + r.Offset, file.begin() + r.Offset + r.Size};
+}
+
+// Each entry old or new, whole; every byte of the old archive that neither held a record nor
+// belonged to an entry before or after is as it was.
+void ExpectEachEntryOldOrNew(const std::vector<std::uint8_t>& original,
+                             const std::vector<std::uint8_t>& changed,
+                             const std::vector<std::uint8_t>& after, std::int32_t entryCount) {
+  ASSERT_GE(after.size(), original.size());
+  ASSERT_LE(after.size(), changed.size());
+  std::vector<bool> covered(original.size(), false);
+  auto cover = [&](std::int64_t from, std::int64_t length) {
+    for (std::int64_t p = std::max<std::int64_t>(from, 0);
+         p < from + length && p < static_cast<std::int64_t>(covered.size()); ++p) {
+      covered[static_cast<std::size_t>(p)] = true;
+    }
+  };
+  cover(0, static_cast<std::int64_t>(entryCount) * static_cast<std::int64_t>(WarRecordSize));
+  for (std::int32_t i = 0; i < entryCount; ++i) {
+    const auto index = static_cast<std::size_t>(i);
+    const TWarDirEntry now = RecordOf(after, index);
+    const TWarDirEntry old = RecordOf(original, index);
+    const TWarDirEntry fresh = RecordOf(changed, index);
+    cover(old.Offset, old.Size);
+    cover(fresh.Offset, fresh.Size);
+    const bool isOld = now == old && BytesOf(after, now) == BytesOf(original, old);
+    const bool isNew = now == fresh && BytesOf(after, now) == BytesOf(changed, fresh);
+    EXPECT_TRUE(isOld || isNew) << "entry " << i << " is torn";
+  }
+  for (std::size_t p = 0; p < original.size(); ++p) {
+    if (!covered[p] && after[p] != original[p]) {
+      ADD_FAILURE() << "byte " << p << " changed";
+      break;
+    }
+  }
+}
+
 }  // namespace
 
 std::uint64_t SweepFaults(const std::string& archivePath, const std::vector<std::uint8_t>& original,
-                          const TArchiveChange& change) {
+                          const TArchiveChange& change, TSweepCheck check) {
   const std::string journal = JournalPathFor(archivePath);
   WriteFileBytes(archivePath, original);
   faults::Disarm();
@@ -98,14 +146,22 @@ std::uint64_t SweepFaults(const std::string& archivePath, const std::vector<std:
         faults::Arm(step, fault);
         reported = RunHere(archivePath, change);
         faults::Disarm();
-        if (fault == TFault::FailOnce) {
+        if (fault == TFault::FailOnce && check == TSweepCheck::WholeArchive) {
           // The journal is gone at once: the write either committed or was rolled back.
           EXPECT_FALSE(FileExists(journal));
           EXPECT_EQ(ReadFileBytes(archivePath), reported.value_or(false) ? changed : original);
         }
       }
-      const std::vector<std::uint8_t> after = Reopened(archivePath);
+      std::int32_t entryCount = 0;
+      const std::vector<std::uint8_t> after = Reopened(archivePath, entryCount);
       EXPECT_FALSE(FileExists(journal));
+      if (check == TSweepCheck::EachEntry) {
+        ExpectEachEntryOldOrNew(original, changed, after, entryCount);
+        if (reported.value_or(false)) {
+          EXPECT_EQ(after, changed) << "the outcome was misreported";
+        }
+        continue;
+      }
       EXPECT_TRUE(after == original || after == changed) << "the archive is torn";
       if (reported.has_value()) {
         EXPECT_EQ(after, *reported ? changed : original) << "the outcome was misreported";
