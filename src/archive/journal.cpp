@@ -137,6 +137,12 @@ bool WriteJournal(int fd, TWarFile& file, const std::vector<TByteRange>& ranges,
 
 }  // namespace
 
+std::uint64_t JournalChecksum(const std::uint8_t* bytes, std::size_t count) {
+  TChecksum sum;
+  sum.Add({bytes, count});
+  return sum.Value();
+}
+
 std::string JournalPathFor(const std::string& archivePath) {
   return archivePath + "-journal";
 }

@@ -21,6 +21,9 @@ struct TByteRange {
 // ever played back.
 std::string JournalPathFor(const std::string& archivePath);
 
+// The checksum a journal ends with, over all bytes before it.
+std::uint64_t JournalChecksum(const std::uint8_t* bytes, std::size_t count);
+
 // A journal read back and checked.
 struct TJournalContents {
   struct TSaved {
