@@ -51,7 +51,8 @@ bool SharesBytes(const TVarConst& state, std::uint16_t index, const TByteRange& 
 
 // Ends a write: the journal goes into the undo history when there is one, else it is removed.
 void Commit(TVarConst& state, TArchiveTransaction& transaction, const std::string& entryName) {
-  const std::string keepAs = state.History ? state.History->NextStepPath() : std::string();
+  const std::string keepAs =
+      state.History ? state.History->NextStepPath(transaction.JournalSize()) : std::string();
   const bool kept = transaction.Commit(keepAs);
   if (state.History) state.History->Record(entryName, kept);
 }

@@ -248,6 +248,10 @@ TRecovery RecoverInterruptedWrite(TWarFile& file) {
 
 TArchiveTransaction::TArchiveTransaction(TWarFile& file, const std::vector<TByteRange>& ranges)
     : file_(file), journalPath_(JournalPathFor(file.Path())) {
+  // A write of this session whose rollback failed (the disk gave out) left its journal: put its
+  // old bytes back first, now that writes may work again. What is held in memory already
+  // describes the archive without that write.
+  RecoverInterruptedWrite(file);
   const std::int64_t archiveSize = file.Size();
   bool written = false;
   {

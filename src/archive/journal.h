@@ -61,7 +61,9 @@ TRecovery RecoverInterruptedWrite(TWarFile& file);
 // Dropped without Commit (a failure on the way), it puts the old bytes back.
 class TArchiveTransaction {
  public:
-  // Throws StreamError "Cannot create file ...-journal: the archive was not changed" when the
+  // A journal already there from an earlier write of this archive whose rollback failed is
+  // played back first. Throws StreamError "Cannot create file ...-journal: the archive was not
+  // changed" when the
   // journal cannot be written; the archive is then untouched. Ranges past the end of the file
   // save what is there; the recorded size tells the rollback what to cut off.
   TArchiveTransaction(TWarFile& file, const std::vector<TByteRange>& ranges);

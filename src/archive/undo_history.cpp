@@ -2,7 +2,10 @@
 
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -33,12 +36,29 @@ TUndoHistory::~TUndoHistory() {
   Clear();
 }
 
-std::string TUndoHistory::NextStepPath() {
+void RemoveAbandonedHistories(const std::string& cacheFolder) {
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(cacheFolder, error), end; !error && it != end;
+       it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    // "undo-PID-XXXXXX"
+    if (name.rfind("undo-", 0) != 0) continue;
+    const long pid = std::strtol(name.c_str() + 5, nullptr, 10);
+    if (pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)) {
+      std::error_code ignored;
+      std::filesystem::remove_all(it->path(), ignored);
+    }
+  }
+}
+
+std::string TUndoHistory::NextStepPath(std::uint64_t journalBytes) {
+  if (journalBytes > limitBytes_) return {};
   if (folder_.empty()) {
     std::error_code error;
     std::filesystem::create_directories(cacheFolder_, error);
     ::chmod(cacheFolder_.c_str(), S_IRWXU);
-    std::string pattern = cacheFolder_ + "/undo-XXXXXX";
+    RemoveAbandonedHistories(cacheFolder_);
+    std::string pattern = cacheFolder_ + "/undo-" + std::to_string(::getpid()) + "-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) return {};
     folder_ = pattern;
   }

@@ -23,9 +23,9 @@ class TUndoHistory {
   TUndoHistory& operator=(const TUndoHistory&) = delete;
   ~TUndoHistory();
 
-  // Where the journal of the change about to be committed is to be kept; empty when the
-  // history's folder cannot be made.
-  std::string NextStepPath();
+  // Where the journal (of `journalBytes`) of the change about to be committed is to be kept;
+  // empty when the history's folder cannot be made or the journal alone exceeds the limit.
+  std::string NextStepPath(std::uint64_t journalBytes);
 
   // A change of entry `entryName` was committed; `kept` tells whether its journal now lies at
   // the path NextStepPath gave. A change that was not kept cuts the history: steps older than it
@@ -60,6 +60,10 @@ class TUndoHistory {
   std::uint64_t nextNumber_ = 1;
   bool cut_ = false;
 };
+
+// Removes the history folders in `cacheFolder` left by sessions that ended without closing
+// their archive (a crash): those whose process is gone.
+void RemoveAbandonedHistories(const std::string& cacheFolder);
 
 // The user's cache folder: $XDG_CACHE_HOME, else ~/.cache, with "tarvanix-data-ex" inside.
 std::string UserCacheFolder();

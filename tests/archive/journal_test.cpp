@@ -108,6 +108,32 @@ TEST_F(JournalTest, OpenRollsBackAnInterruptedWrite) {
   }
 }
 
+TEST_F(JournalTest, NextWriteOfTheSessionFirstPutsBackOneThatCouldNotRollBack) {
+  TVarConst state(dir.path());
+  OpenWarDIR(state, ui, path);
+  state.EntryBuffer = BytesOf("BMshort");
+  faults::Arm(10, faults::TFault::FailFromHere);
+  EXPECT_THROW(UpdateWARfromStream(state, ui, 1), StreamError);
+  faults::Disarm();
+  ASSERT_TRUE(FileExists(journal));
+  EXPECT_EQ(state.WarEntries[1].Size, 19);
+
+  state.EntryBuffer = BytesOf("abc");
+  ASSERT_TRUE(UpdateWARfromStream(state, ui, 0));
+  EXPECT_FALSE(FileExists(journal));
+  state.WarStream.reset();
+  std::vector<std::uint8_t> expected = original;
+  const TWarDirEntry first = RecordInFile(path, 0);
+  EXPECT_EQ(first.Size, 3);
+  TWarDirEntry shrunk = TWarDirEntry::FromBytes(original.data());
+  shrunk.Size = 3;
+  shrunk.TextFlag = 1;
+  const auto bytes = shrunk.ToBytes();
+  std::copy(bytes.begin(), bytes.end(), expected.begin());
+  std::copy_n("abc", 3, expected.begin() + first.Offset);
+  EXPECT_EQ(ReadFileBytes(path), expected);
+}
+
 TEST_F(JournalTest, DamagedJournalIsRemovedAndTheArchiveLeftAsItIs) {
   InterruptAt(9);
   const std::vector<std::uint8_t> whole = ReadFileBytes(journal);

@@ -1,6 +1,7 @@
 #include "archive/undo_history.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -139,6 +140,16 @@ TEST_F(UndoTest, AStepLargerThanTheLimitCutsTheHistory) {
   EXPECT_EQ(Undo(), "Undo can go back no further");
   ReadEntry(state, 0);
   EXPECT_EQ(state.EntryBuffer, BytesOf("appended: longer than before"));
+}
+
+TEST_F(UndoTest, HistoriesOfSessionsThatAreGoneAreRemoved) {
+  const std::string cache = dir.file("cache");
+  std::filesystem::create_directories(cache + "/undo-999999999-dead");
+  const std::string alive = cache + "/undo-" + std::to_string(::getpid()) + "-other";
+  std::filesystem::create_directories(alive);
+  Change(0, "AAAAAAAAAA");
+  EXPECT_FALSE(std::filesystem::exists(cache + "/undo-999999999-dead"));
+  EXPECT_TRUE(std::filesystem::exists(alive));
 }
 
 TEST_F(UndoTest, ADamagedStepEndsTheHistoryWithoutWriting) {
