@@ -7,6 +7,7 @@
 
 #include "archive/entry_data.h"
 #include "archive/open_archive.h"
+#include "archive/undo_history.h"
 #include "support/fault_points.h"
 #include "support/file_io.h"
 #include "support/stream_error.h"
@@ -57,6 +58,38 @@ INSTANTIATE_TEST_SUITE_P(Paths, FaultSweep,
                                            SweepCase{"Append", 0, "a text longer than the old one"},
                                            SweepCase{"AppendLastEntry", 2, "abcdefgh"}),
                          [](const auto& info) { return std::string(info.param.what); });
+
+// With an undo history the commit moves the journal into the cache instead of deleting it; and
+// Undo is a write of its own.
+TEST(FaultSweepUndo, KeepingTheJournalAndPuttingItBack) {
+  TTempDir dir;
+  const std::string cache = dir.file("cache");
+  auto withHistory = [cache](std::uint16_t index, std::string bytes) {
+    return [cache, index, bytes](TVarConst& state, TFakeFrontEnd& frontEnd) {
+      state.History = std::make_shared<TUndoHistory>(cache);
+      return Replace(index, bytes)(state, frontEnd);
+    };
+  };
+  auto undo = [](TVarConst& state, TFakeFrontEnd& frontEnd) {
+    return state.History->Undo(state, frontEnd);
+  };
+  const auto archive = BuildWarArchive(ThreeEntries());
+  const std::string path = dir.file("WARU.DIR");
+  {
+    SCOPED_TRACE("kept for undo");
+    SweepFaults(path, archive, withHistory(1, "BMBITMAP-BYTES-HERE"));
+  }
+  {
+    SCOPED_TRACE("undo in place");
+    SweepFaults(path, archive, undo, TSweepCheck::WholeArchive,
+                withHistory(1, "BMBITMAP-BYTES-HERE"));
+  }
+  {
+    SCOPED_TRACE("undo of an append");
+    SweepFaults(path, archive, undo, TSweepCheck::WholeArchive,
+                withHistory(0, "a text longer than the old one"));
+  }
+}
 
 class JournalTest : public ::testing::Test {
  protected:

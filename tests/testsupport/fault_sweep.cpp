@@ -36,10 +36,17 @@ std::vector<std::uint8_t> Reopened(const std::string& path, std::int32_t& entryC
 }
 
 // Runs the change in this process; nothing when it threw.
-std::optional<bool> RunHere(const std::string& path, const TArchiveChange& change) {
+std::optional<bool> RunHere(const std::string& path, const TArchiveChange& change,
+                            const TArchiveChange& prepare) {
   TVarConst state(FolderOf(path));
   TFakeFrontEnd frontEnd;
   OpenWarDIR(state, frontEnd, path);
+  if (prepare) {
+    const faults::TFaultState armed = faults::g_faultState;
+    faults::Disarm();
+    if (!prepare(state, frontEnd)) ADD_FAILURE() << "the preparation did not write";
+    faults::g_faultState = armed;
+  }
   try {
     return change(state, frontEnd);
   } catch (const StreamError&) {
@@ -110,15 +117,23 @@ void ExpectEachEntryOldOrNew(const std::vector<std::uint8_t>& original,
 }  // namespace
 
 std::uint64_t SweepFaults(const std::string& archivePath, const std::vector<std::uint8_t>& original,
-                          const TArchiveChange& change, TSweepCheck check) {
+                          const TArchiveChange& change, TSweepCheck check,
+                          const TArchiveChange& prepare) {
   const std::string journal = JournalPathFor(archivePath);
+  std::vector<std::uint8_t> old = original;
+  if (prepare) {
+    WriteFileBytes(archivePath, original);
+    RunHere(
+        archivePath, [](TVarConst&, TFakeFrontEnd&) { return true; }, prepare);
+    old = ReadFileBytes(archivePath);
+  }
   WriteFileBytes(archivePath, original);
   faults::Disarm();
-  const std::optional<bool> clean = RunHere(archivePath, change);
+  const std::optional<bool> clean = RunHere(archivePath, change, prepare);
   const std::uint64_t points = faults::PointsPassed();
   EXPECT_TRUE(clean.has_value() && *clean) << "the change without a fault did not write";
   const std::vector<std::uint8_t> changed = ReadFileBytes(archivePath);
-  EXPECT_NE(changed, original) << "the change changed nothing";
+  EXPECT_NE(changed, old) << "the change changed nothing";
   EXPECT_FALSE(FileExists(journal));
 
   for (std::uint64_t step = 1; step <= points; ++step) {
@@ -136,7 +151,7 @@ std::uint64_t SweepFaults(const std::string& archivePath, const std::vector<std:
         }
         if (child == 0) {
           faults::Arm(step, fault);
-          RunHere(archivePath, change);
+          RunHere(archivePath, change, prepare);
           ::_exit(0);
         }
         int status = 0;
@@ -144,29 +159,29 @@ std::uint64_t SweepFaults(const std::string& archivePath, const std::vector<std:
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
       } else {
         faults::Arm(step, fault);
-        reported = RunHere(archivePath, change);
+        reported = RunHere(archivePath, change, prepare);
         faults::Disarm();
         if (fault == TFault::FailOnce && check == TSweepCheck::WholeArchive) {
           // The journal is gone at once: the write either committed or was rolled back.
           EXPECT_FALSE(FileExists(journal));
-          EXPECT_EQ(ReadFileBytes(archivePath), reported.value_or(false) ? changed : original);
+          EXPECT_EQ(ReadFileBytes(archivePath), reported.value_or(false) ? changed : old);
         }
       }
       std::int32_t entryCount = 0;
       const std::vector<std::uint8_t> after = Reopened(archivePath, entryCount);
       EXPECT_FALSE(FileExists(journal));
       if (check == TSweepCheck::EachEntry) {
-        ExpectEachEntryOldOrNew(original, changed, after, entryCount);
+        ExpectEachEntryOldOrNew(old, changed, after, entryCount);
         if (reported.value_or(false)) {
           EXPECT_EQ(after, changed) << "the outcome was misreported";
         }
         continue;
       }
-      EXPECT_TRUE(after == original || after == changed) << "the archive is torn";
+      EXPECT_TRUE(after == old || after == changed) << "the archive is torn";
       if (reported.has_value()) {
-        EXPECT_EQ(after, *reported ? changed : original) << "the outcome was misreported";
+        EXPECT_EQ(after, *reported ? changed : old) << "the outcome was misreported";
       } else if (fault != TFault::Kill) {
-        EXPECT_EQ(after, original) << "a failed write left its change";
+        EXPECT_EQ(after, old) << "a failed write left its change";
       }
     }
   }

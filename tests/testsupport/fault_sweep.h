@@ -26,8 +26,11 @@ enum class TSweepCheck {
 // reported success (or failure) must have left the new (or old) one. With EachEntry, every record
 // with its entry's bytes must be the old or the new one, and every other byte of the old archive
 // unchanged. Returns the number of fault points found; failures are reported through gtest.
+// `prepare`, when given, runs first in the same session with no fault armed (a change that Undo
+// then puts back); the archive it leaves is the old one.
 std::uint64_t SweepFaults(const std::string& archivePath, const std::vector<std::uint8_t>& original,
                           const TArchiveChange& change,
-                          TSweepCheck check = TSweepCheck::WholeArchive);
+                          TSweepCheck check = TSweepCheck::WholeArchive,
+                          const TArchiveChange& prepare = {});
 
 }  // namespace tarvex::testing
