@@ -44,6 +44,11 @@ std::uint64_t GetU64(const std::uint8_t* at) {
 class TChecksum {
  public:
   void Add(std::span<const std::uint8_t> bytes) {
+    // Whole words while none is pending: the bulk of a journal goes this way.
+    while (pendingCount_ == 0 && bytes.size() >= 8) {
+      Mix(GetU64(bytes.data()));
+      bytes = bytes.subspan(8);
+    }
     for (std::uint8_t byte : bytes) {
       pending_ |= static_cast<std::uint64_t>(byte) << (8 * pendingCount_);
       if (++pendingCount_ == 8) {
