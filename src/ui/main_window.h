@@ -79,7 +79,8 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   virtual void OpenWarDIRfromMRU(QObject* sender, const std::string& fileName);
   virtual void ImportEntry();
   virtual void ExtractEntry();
-  // Edit > Undo: the newest change of this session put back.
+  // Edit > Undo: typing in the editor that is not written back yet, else the newest change of
+  // this session put back.
   virtual void UndoChange();
   // The clipboard commands; `sender` tells the plain paste (SB_PASTE) from the stretched one.
   virtual void Copy2Clipboard(QObject* sender);

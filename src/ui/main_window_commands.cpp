@@ -107,6 +107,11 @@ void TF_Main::ImportEntry() {
 }
 
 void TF_Main::UndoChange() {
+  // Typing not yet written back is newer than any change of the archive: it goes first.
+  if (TextEdited() && M->document()->isUndoAvailable()) {
+    M->undo();
+    return;
+  }
   if (!state_.History) return;
   const auto current = CurrentEntry();
   if (!state_.History->Undo(state_, *this)) return;

@@ -45,5 +45,23 @@ TEST_F(UndoWindowTest, UndoPutsBackEachUpdateInTurn) {
   EXPECT_FALSE(std::filesystem::exists(archive + "-journal"));
 }
 
+TEST_F(UndoWindowTest, TypingNotWrittenBackIsUndoneFirst) {
+  const std::string archive = OpenArchive({{"NOTE.STR", BytesOf("abc")}});
+  ClickRow(RowOf("NOTE.STR"));
+  window->M->setFocus();
+  window->M->moveCursor(QTextCursor::End);
+  QTest::keyClicks(window->M, "d");
+  QTest::mouseClick(window->B_UpdateTxt, Qt::LeftButton);
+  ASSERT_EQ(EntryBytesOf(archive, 0), BytesOf("abcd"));
+  QTest::keyClicks(window->M, "xyz");
+
+  QTest::keyClick(window->M, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(window->M->toPlainText(), "abcd") << "the typing goes, not the written change";
+  EXPECT_EQ(EntryBytesOf(archive, 0), BytesOf("abcd"));
+  QTest::keyClick(window->M, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Status(), "NOTE.STR restored");
+  EXPECT_EQ(EntryBytesOf(archive, 0), BytesOf("abc"));
+}
+
 }  // namespace
 }  // namespace tarvex::testing
