@@ -8,7 +8,7 @@
 #include "ui/main_window.h"
 #include "ui/sound_player.h"
 #include "ui/status_bar.h"
-#include "ui/text_codec.h"
+#include "text/text_codec.h"
 #include "ui/text_editor.h"
 #include "ui/ui_text.h"
 

@@ -79,6 +79,9 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   virtual void OpenWarDIRfromMRU(QObject* sender, const std::string& fileName);
   virtual void ImportEntry();
   virtual void ExtractEntry();
+  // Edit > Undo: typing in the editor that is not written back yet, else the newest change of
+  // this session put back.
+  virtual void UndoChange();
   // The clipboard commands; `sender` tells the plain paste (SB_PASTE) from the stretched one.
   virtual void Copy2Clipboard(QObject* sender);
   virtual void PasteClipboard(QObject* sender);
@@ -129,6 +132,8 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   QAction* M_SaveQVKUpdatePack = nullptr;
   QAction* M_N2 = nullptr;
   QAction* M_Exit = nullptr;
+  QAction* M_Undo = nullptr;
+  QAction* M_N5 = nullptr;
   QAction* M_Copy = nullptr;
   QAction* Paste1 = nullptr;
   QAction* M_Paste = nullptr;
