@@ -17,6 +17,7 @@
 #include "ui/entry_list.h"
 #include "ui/long_command.h"
 #include "ui/main_window.h"
+#include "ui/picture_view.h"
 #include "ui/recent_archives.h"
 #include "ui/status_bar.h"
 #include "ui/text_editor.h"
@@ -126,7 +127,7 @@ void TF_Main::UndoChange() {
 }
 
 QImage TF_Main::ShownPictureOf(std::int32_t index) const {
-  return pictureEntry_ == index ? shownPicture_ : QImage();
+  return pictureEntry_ == index ? img->Picture() : QImage();
 }
 
 void TF_Main::Copy2Clipboard(QObject*) {
