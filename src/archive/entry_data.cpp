@@ -6,6 +6,7 @@
 
 #include "archive/journal.h"
 #include "archive/undo_history.h"
+#include "support/file_copy.h"
 #include "support/file_io.h"
 #include "support/formatting.h"
 #include "support/stream_error.h"
@@ -57,6 +58,34 @@ void Commit(TVarConst& state, TArchiveTransaction& transaction, const std::strin
   const bool kept = transaction.Commit(keepAs);
   if (state.History) state.History->Record(entryName, kept);
 }
+
+// An entry's new bytes: held in memory, or a stretch of another open file.
+struct TNewBytes {
+  std::span<const std::uint8_t> held;
+  std::optional<TFileStretch> stretch;
+
+  std::int64_t Count() const {
+    return stretch ? static_cast<std::int64_t>(stretch->count)
+                   : static_cast<std::int64_t>(held.size());
+  }
+  void WriteTo(TWarFile& file, std::int64_t offset) const {
+    if (stretch) {
+      file.CopyInAt(offset, *stretch);
+    } else {
+      file.WriteAt(offset, held);
+    }
+  }
+};
+
+// The entry's bytes as a stretch of the archive, with ReadEntry's checks.
+TFileStretch EntryStretch(const TVarConst& state, std::int32_t index) {
+  const TWarDirEntry& record = RecordAt(state, index);
+  if (record.Size < 0 || record.Offset < 0) throw StreamError::ReadFailed();
+  return state.WarStream->StretchAt(record.Offset, record.Size);
+}
+
+bool UpdateEntry(TVarConst& state, TFrontEnd& frontEnd, std::uint16_t index,
+                 const TNewBytes& bytes);
 
 }  // namespace
 
@@ -117,12 +146,13 @@ std::int32_t ExtractEntry(TVarConst& state, TFrontEnd& frontEnd,
       target = (folderPath / shown).string();
     }
     first = false;
-    ReadEntry(state, index);
+    // The bytes go from the archive into the file without passing through EntryBuffer.
+    const TFileStretch bytes = EntryStretch(state, index);
     // Every file of this extract goes into the folder as it was when the first was written.
     if (!folder) folder = std::make_unique<TOpenFolder>(folderPath.string(), target);
     // The archive is held with no sharing, so it cannot be created anew under any of its names.
-    if (WriteWholeFileIn(*folder, fileName, target, state.EntryBuffer,
-                         state.WarStream->Identity()) == TFolderWrite::SymbolicLink) {
+    if (WriteWholeFileIn(*folder, fileName, target, bytes, state.WarStream->Identity()) ==
+        TFolderWrite::SymbolicLink) {
       frontEnd.SetStatusText(name + " Not Saved: " + shown + " is a symbolic link");
       ++refused;
       continue;
@@ -139,17 +169,15 @@ bool ImportEntry(TVarConst& state, TFrontEnd& frontEnd, std::int32_t target, Imp
     const std::string filter = "Same Type Files|*" + std::string(ExtensionOf(name));
     auto chosen = frontEnd.ChooseFileToOpen(filter, "");
     if (!chosen) return false;
-    auto size = RegularFileSize(*chosen);
-    if (size && *size > static_cast<std::uint64_t>(MaxArchiveBytes)) {
+    // The file's bytes are copied straight into the archive: a large file is never held in
+    // memory.
+    const TSourceFile file(*chosen, state.WarStream->Identity());
+    if (file.Size() > static_cast<std::uint64_t>(MaxArchiveBytes)) {
       frontEnd.ShowErrorDialog("Error", ImportTooLargeText(*chosen));
       return false;
     }
-    ReadWholeRegularFile(*chosen, state.EntryBuffer, state.WarStream->Identity());
-    if (state.EntryBuffer.size() > static_cast<std::size_t>(MaxArchiveBytes)) {
-      state.EntryBuffer.clear();
-      frontEnd.ShowErrorDialog("Error", ImportTooLargeText(*chosen));
-      return false;
-    }
+    return UpdateEntry(state, frontEnd, static_cast<std::uint16_t>(target),
+                       TNewBytes{{}, file.Whole()});
   } else {
     ReadPrivateFile(state.WorkFile, state.EntryBuffer);
     RemoveFileIfPresent(state.WorkFile);
@@ -163,10 +191,17 @@ bool UpdateWARfromStream(TVarConst& state, TFrontEnd& frontEnd, std::uint16_t in
 
 bool UpdateWARfromStream(TVarConst& state, TFrontEnd& frontEnd, std::uint16_t index,
                          std::span<const std::uint8_t> bytes) {
+  return UpdateEntry(state, frontEnd, index, TNewBytes{bytes, std::nullopt});
+}
+
+namespace {
+
+bool UpdateEntry(TVarConst& state, TFrontEnd& frontEnd, std::uint16_t index,
+                 const TNewBytes& bytes) {
   if (!state.WarStream || index >= state.EntryCount) throw StreamError::WriteFailed();
   TWarDirEntry& record = state.WarEntries[index];
   TWarFile& file = *state.WarStream;
-  const std::int64_t count = static_cast<std::int64_t>(bytes.size());
+  const std::int64_t count = bytes.Count();
   const std::int64_t recordOffset = static_cast<std::int64_t>(index) * WarRecordSize;
   const TByteRange recordRange{recordOffset, static_cast<std::int64_t>(WarRecordSize)};
 
@@ -205,7 +240,7 @@ bool UpdateWARfromStream(TVarConst& state, TFrontEnd& frontEnd, std::uint16_t in
     moved.Offset = static_cast<std::int32_t>(end);
     moved.Size = static_cast<std::int32_t>(count);
     TArchiveTransaction transaction(file, {recordRange});
-    file.WriteAt(end, bytes);
+    bytes.WriteTo(file, end);
     // The bytes must be on the disk before the record points at them.
     file.SyncData();
     file.WriteAt(recordOffset, moved.ToBytes());
@@ -216,7 +251,7 @@ bool UpdateWARfromStream(TVarConst& state, TFrontEnd& frontEnd, std::uint16_t in
     shrunk.Size = static_cast<std::int32_t>(count);
     TArchiveTransaction transaction(file, {recordRange, TByteRange{record.Offset, count}});
     file.WriteAt(recordOffset, shrunk.ToBytes());
-    file.WriteAt(record.Offset, bytes);
+    bytes.WriteTo(file, record.Offset);
     Commit(state, transaction, record.NameText());
     record = shrunk;
   }
@@ -224,5 +259,7 @@ bool UpdateWARfromStream(TVarConst& state, TFrontEnd& frontEnd, std::uint16_t in
                          " bytes written.");
   return true;
 }
+
+}  // namespace
 
 }  // namespace tarvex

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "support/fault_points.h"
+#include "support/file_copy.h"
 #include "support/folders.h"
 #include "support/stream_error.h"
 
@@ -78,10 +79,10 @@ void ClearNonBlocking(int fd) {
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 }
 
-// Empties the file opened (without O_TRUNC) under `shownPath` and writes `bytes` to it, once it
-// is known to be a regular file other than `refused` that nobody else holds.
-void ReplaceOpenedFile(Descriptor& file, const std::string& shownPath,
-                       std::span<const std::uint8_t> bytes, const std::optional<TFileId>& refused) {
+// Empties the file opened (without O_TRUNC) under `shownPath`, once it is known to be a regular
+// file other than `refused` that nobody else holds.
+void EmptyOpenedFile(Descriptor& file, const std::string& shownPath,
+                     const std::optional<TFileId>& refused) {
   struct stat info {};
   if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
       (refused && IdOf(info) == *refused) || LockedElsewhere(file.get(), LOCK_EX)) {
@@ -89,6 +90,12 @@ void ReplaceOpenedFile(Descriptor& file, const std::string& shownPath,
   }
   ClearNonBlocking(file.get());
   if (::ftruncate(file.get(), 0) != 0) throw StreamError::CannotCreate(shownPath);
+}
+
+// EmptyOpenedFile, then `bytes` written to the file.
+void ReplaceOpenedFile(Descriptor& file, const std::string& shownPath,
+                       std::span<const std::uint8_t> bytes, const std::optional<TFileId>& refused) {
+  EmptyOpenedFile(file, shownPath, refused);
   WriteAllAndClose(file, bytes);
 }
 
@@ -178,6 +185,19 @@ TFolderWrite WriteWholeFileIn(const TOpenFolder& folder, const std::string& name
     throw StreamError::CannotCreate(shownPath);
   }
   ReplaceOpenedFile(file, shownPath, bytes, refused);
+  return TFolderWrite::Written;
+}
+
+TFolderWrite WriteWholeFileIn(const TOpenFolder& folder, const std::string& name,
+                              const std::string& shownPath, const TFileStretch& bytes,
+                              const std::optional<TFileId>& refused) {
+  Descriptor file(::openat(folder.fd(), name.c_str(), ReplaceOpenFlags | O_NOFOLLOW, 0666));
+  if (!file.valid()) {
+    if (errno == ELOOP) return TFolderWrite::SymbolicLink;
+    throw StreamError::CannotCreate(shownPath);
+  }
+  EmptyOpenedFile(file, shownPath, refused);
+  if (!CopyStretchAt(bytes, file.get(), 0) || !file.Close()) throw StreamError::WriteFailed();
   return TFolderWrite::Written;
 }
 

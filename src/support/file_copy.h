@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "support/file_io.h"
+
+namespace tarvex {
+
+// Bytes that go from one file into another without passing through the program's memory: the
+// kernel copies them (copy_file_range), else a small buffer does.
+
+// `count` bytes from `offset` of the open file `fd`.
+struct TFileStretch {
+  int fd = -1;
+  std::uint64_t offset = 0;
+  std::uint64_t count = 0;
+};
+
+// Copies the stretch to `offset` of `to`. False when the source ends early or a read or a write
+// fails.
+bool CopyStretchAt(const TFileStretch& from, int to, std::uint64_t offset);
+
+// CopyStretchAt for an archive's writes: it passes a fault point as GuardedWriteAt does, and a
+// copy armed to fail copies half of its bytes.
+bool GuardedCopyAt(const TFileStretch& from, int to, std::uint64_t offset);
+
+// WriteWholeFileIn with the file's bytes copied from the stretch.
+TFolderWrite WriteWholeFileIn(const TOpenFolder& folder, const std::string& name,
+                              const std::string& shownPath, const TFileStretch& bytes,
+                              const std::optional<TFileId>& refused);
+
+// A regular file opened for reading with the checks of ReadWholeRegularFile: "Cannot open file
+// %s" when it is not a regular file, is `refused` or is held by another opener of ours. Its size
+// is taken once, at the open.
+class TSourceFile {
+ public:
+  TSourceFile(const std::string& path, const std::optional<TFileId>& refused);
+  TSourceFile(const TSourceFile&) = delete;
+  TSourceFile& operator=(const TSourceFile&) = delete;
+  ~TSourceFile();
+
+  std::uint64_t Size() const { return size_; }
+  TFileStretch Whole() const { return {fd_, 0, size_}; }
+
+ private:
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
+};
+
+}  // namespace tarvex
