@@ -4,27 +4,21 @@
 // Every side's peak memory is its whole process's peak, taken the same way (GNU time). Each
 // repetition runs every side once, in turn, so the ratios of one repetition come from one run.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 
 #include "archive/open_archive.h"
+#include "child_run.h"
 #include "game_payload.h"
 #include "packs/pack_commands.h"
 #include "packs/pack_zip_reader.h"
 #include "support/file_io.h"
-
-extern char** environ;
 
 namespace tarvex::bench {
 
@@ -32,43 +26,6 @@ namespace {
 
 constexpr std::size_t PayloadTarget = std::size_t{100} << 20;
 constexpr double MiB = 1024.0 * 1024.0;
-
-struct TChildRun {
-  double seconds = 0;
-  double peakMiB = 0;
-  bool ok = false;
-};
-
-// The child's peak memory comes from GNU time, which forks the tool from its own small process:
-// a child spawned from this large one would inherit this one's peak in its own figure.
-TChildRun RunChild(std::vector<std::string> tool, const std::string& folder) {
-  const std::string peakFile = folder + "/child-peak.txt";
-  std::vector<std::string> args = {"/usr/bin/time", "-f", "%M", "-o", peakFile};
-  args.insert(args.end(), tool.begin(), tool.end());
-  std::vector<char*> argv;
-  for (auto& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  TChildRun run;
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    if (::waitpid(pid, &status, 0) == pid) {
-      run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-      double peakKiB = 0;
-      std::ifstream(peakFile) >> peakKiB;
-      run.peakMiB = peakKiB * 1024.0 / MiB;
-    }
-  }
-  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  posix_spawn_file_actions_destroy(&actions);
-  return run;
-}
 
 std::uint16_t ReadLe16(const std::uint8_t* p) {
   return static_cast<std::uint16_t>(p[0] | p[1] << 8);
@@ -161,9 +118,7 @@ struct TFixture {
   std::int32_t entryCount = 0;
 
   TFixture() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarvex-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    folder = pattern;
+    folder = MakeBenchFolder();
     source = folder + "/WARGAME.DIR";
     pristine = folder + "/WARSAME.DIR";
     shorter = folder + "/WARSHORT.DIR";
