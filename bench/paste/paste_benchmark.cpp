@@ -33,11 +33,7 @@ const QImage& Picture() {
 }
 
 std::filesystem::path Folder() {
-  static const std::filesystem::path folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarvex-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    return std::filesystem::path(pattern);
-  }();
+  static const std::filesystem::path folder = tarvex::bench::MakeBenchFolder();
   return folder;
 }
 
