@@ -1,9 +1,12 @@
 // Building and applying a 100 MB update pack of game-like entries, as whole processes side by side
 // with 7-Zip and Info-ZIP on the same pack (7z x, unzip -P; zip -e -9 over the same payload), and
 // beside the floor of any reader: inflate plus ZipCrypto over the pack's DATA held in memory.
-// Every side's peak memory is its whole process's peak, taken the same way (GNU time). Each
-// repetition runs every side once, in turn, so the ratios of one repetition come from one run.
+// 7-Zip and Info-ZIP write DATA without a sync; 7z_synced adds one fsync of it, where ours syncs
+// every entry it writes. Every side's peak memory is its whole process's peak, taken the same way
+// (GNU time). Each repetition runs every side once, in turn, so the ratios of one repetition come
+// from one run.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <array>
@@ -195,16 +198,22 @@ void BM_ApplyPack(benchmark::State& state) {
   ::setenv("TARVEX_PACK_PASSWORD", DefaultPackPassword, 1);
   for (auto _ : state) {
     fixture.Restore(appends ? fixture.shorter : fixture.pristine);
+    // Each side starts with nothing of the other's left to write back.
+    ::sync();
     const TChildRun apply = fixture.Ours({"pack", "apply", fixture.target, fixture.pack, "--yes"});
     std::filesystem::remove_all(out);
+    ::sync();
     const TChildRun sevenZip =
         RunChild({"7z", "x", "-y", password, "-o" + out, fixture.pack, "DATA"}, fixture.folder);
+    // What 7-Zip's result needs to be on the disk as ours is: one fsync of the file.
+    const TChildRun sevenZipSync = RunChild({"sync", out + "/DATA"}, fixture.folder);
     std::filesystem::remove_all(out);
+    ::sync();
     const TChildRun infoZip =
         RunChild({"unzip", "-qq", "-o", "-P", DefaultPackPassword, fixture.pack, "DATA", "-d", out},
                  fixture.folder);
     const double floorSeconds = floor.Run();
-    if (!apply.ok || !sevenZip.ok || !infoZip.ok) {
+    if (!apply.ok || !sevenZip.ok || !sevenZipSync.ok || !infoZip.ok) {
       state.SkipWithError("an apply failed, or 7z, unzip or /usr/bin/time is not installed");
       break;
     }
@@ -214,6 +223,9 @@ void BM_ApplyPack(benchmark::State& state) {
     Report(state, "infozip", infoZip);
     state.counters["floor_s"] = floorSeconds;
     state.counters["ratio_vs_7z"] = apply.seconds / sevenZip.seconds;
+    state.counters["7z_synced_s"] = sevenZip.seconds + sevenZipSync.seconds;
+    state.counters["ratio_vs_7z_synced"] =
+        apply.seconds / (sevenZip.seconds + sevenZipSync.seconds);
     state.counters["ratio_vs_infozip"] = apply.seconds / infoZip.seconds;
     state.counters["ratio_vs_floor"] = apply.seconds / floorSeconds;
     state.counters["peak_per_payload"] =
