@@ -106,11 +106,12 @@ void BM_ExtractAll(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
+    // Each side's folder goes just before it, and its removal is on the disk before it starts.
     std::filesystem::remove_all(oursOut);
-    std::filesystem::remove_all(cpOut);
     std::filesystem::create_directory(oursOut);
     ::sync();
     const TChildRun ours = RunChild({TARVEX_CLI, "extract", archive, "-o", oursOut}, folder);
+    std::filesystem::remove_all(cpOut);
     ::sync();
     const TChildRun cp = RunChild({"cp", "-r", files, cpOut}, folder);
     if (!ours.ok || !cp.ok) {

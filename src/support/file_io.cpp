@@ -89,7 +89,10 @@ void EmptyOpenedFile(Descriptor& file, const std::string& shownPath,
     throw StreamError::CannotCreate(shownPath);
   }
   ClearNonBlocking(file.get());
-  if (::ftruncate(file.get(), 0) != 0) throw StreamError::CannotCreate(shownPath);
+  // A new file is empty already, and a truncation costs the file system a journal entry.
+  if (info.st_size != 0 && ::ftruncate(file.get(), 0) != 0) {
+    throw StreamError::CannotCreate(shownPath);
+  }
 }
 
 // EmptyOpenedFile, then `bytes` written to the file.
