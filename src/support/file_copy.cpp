@@ -71,13 +71,19 @@ bool CopyStretchAt(const TFileStretch& from, int to, std::uint64_t offset) {
   return true;
 }
 
+bool CopyStretchThroughBuffer(const TFileStretch& from, int to, std::uint64_t offset) {
+  if (!FitsOffsets(from, offset)) return false;
+  return CopyThroughBuffer(from.fd, static_cast<off_t>(from.offset), to, static_cast<off_t>(offset),
+                           from.count);
+}
+
 bool GuardedCopyAt(const TFileStretch& from, int to, std::uint64_t offset) {
   if (faults::FaultHere()) {
-    CopyStretchAt({from.fd, from.offset, from.count / 2}, to, offset);
+    CopyStretchThroughBuffer({from.fd, from.offset, from.count / 2}, to, offset);
     faults::KillIfArmedToKill();
     return false;
   }
-  return CopyStretchAt(from, to, offset);
+  return CopyStretchThroughBuffer(from, to, offset);
 }
 
 TSourceFile::TSourceFile(const std::string& path, const std::optional<TFileId>& refused) {

@@ -22,8 +22,12 @@ struct TFileStretch {
 // fails.
 bool CopyStretchAt(const TFileStretch& from, int to, std::uint64_t offset);
 
-// CopyStretchAt for an archive's writes: it passes a fault point as GuardedWriteAt does, and a
-// copy armed to fail copies half of its bytes.
+// CopyStretchAt through a buffer of 1 MiB, with plain reads and writes.
+bool CopyStretchThroughBuffer(const TFileStretch& from, int to, std::uint64_t offset);
+
+// CopyStretchThroughBuffer for an archive's writes: it passes a fault point as GuardedWriteAt
+// does, and a copy armed to fail copies half of its bytes. (The kernel's copy leaves ext4 more to
+// do at the sync that follows than plain writes of the same bytes.)
 bool GuardedCopyAt(const TFileStretch& from, int to, std::uint64_t offset);
 
 // WriteWholeFileIn with the file's bytes copied from the stretch.

@@ -54,11 +54,18 @@ TEST_F(FileCopyTest, CopiesAStretchToAnOffsetAndFailsWhenTheSourceEndsEarly) {
     const TSourceFile from(source, std::nullopt);
     const int to = ::open(target.c_str(), O_WRONLY);
     ASSERT_GE(to, 0);
-    EXPECT_EQ(CopyStretchAt({from.Whole().fd, c.from, c.count}, to, c.to), c.copied) << c.from;
-    ::close(to);
-    if (c.after) {
-      EXPECT_EQ(Read(target), c.after) << c.from << " " << c.count;
+    for (const bool kernel : {true, false}) {
+      Write("target", "abcdefghij");
+      const TFileStretch stretch{from.Whole().fd, c.from, c.count};
+      EXPECT_EQ(
+          kernel ? CopyStretchAt(stretch, to, c.to) : CopyStretchThroughBuffer(stretch, to, c.to),
+          c.copied)
+          << c.from << " kernel " << kernel;
+      if (c.after) {
+        EXPECT_EQ(Read(target), c.after) << c.from << " " << c.count << " kernel " << kernel;
+      }
     }
+    ::close(to);
   }
 }
 
