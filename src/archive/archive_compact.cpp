@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "archive/archive_check.h"
+#include "support/fault_points.h"
 #include "support/file_io.h"
 #include "support/stream_error.h"
 
@@ -46,37 +47,70 @@ class TTemporaryCopy {
   bool placed_ = false;
 };
 
-// Copies `count` bytes from `in` at `from` to `out` at `to`, in the kernel where it can.
+constexpr std::int64_t CopyChunk = std::int64_t{1} << 24;
+
+// Copies `count` bytes from `in` at `from` to `out` at `to`, in the kernel where it can. Every
+// chunk passes a fault point, as the writes of an archive do; one armed to fail copies half.
 bool CopyRange(int in, std::int64_t from, int out, std::int64_t to, std::int64_t count) {
   bool kernel = true;
   std::vector<std::uint8_t> buffer;
   while (count > 0) {
-    if (kernel) {
-      off_t inAt = static_cast<off_t>(from);
-      off_t outAt = static_cast<off_t>(to);
-      const ssize_t copied =
-          ::copy_file_range(in, &inAt, out, &outAt, static_cast<std::size_t>(count), 0);
-      if (copied > 0) {
-        from += copied;
-        to += copied;
-        count -= copied;
-        continue;
+    std::int64_t chunk = std::min(count, CopyChunk);
+    const bool fault = faults::FaultHere();
+    if (fault) chunk /= 2;
+    std::int64_t copied = 0;
+    while (kernel && copied < chunk) {
+      off_t inAt = static_cast<off_t>(from + copied);
+      off_t outAt = static_cast<off_t>(to + copied);
+      const ssize_t got =
+          ::copy_file_range(in, &inAt, out, &outAt, static_cast<std::size_t>(chunk - copied), 0);
+      if (got > 0) {
+        copied += got;
+      } else if (got == 0) {
+        return false;  // the source ended early
+      } else if (errno != EINTR) {
+        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) {
+          return false;
+        }
+        kernel = false;
       }
-      if (copied < 0 && errno == EINTR) continue;
-      if (copied == 0) return false;  // the source ended early
-      if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) {
+    }
+    if (!kernel && copied < chunk) {
+      buffer.resize(static_cast<std::size_t>(CopyChunk));
+      const auto rest = static_cast<std::size_t>(chunk - copied);
+      const auto got = ReadUpTo(in, buffer.data(), rest, static_cast<std::uint64_t>(from + copied));
+      if (!got || *got != rest ||
+          !WriteAllAt(out, buffer.data(), rest, static_cast<std::uint64_t>(to + copied))) {
         return false;
       }
-      kernel = false;
-      buffer.resize(std::size_t{1} << 20);
     }
-    const std::size_t chunk =
-        static_cast<std::size_t>(std::min<std::int64_t>(count, std::int64_t{1} << 20));
-    const auto got = ReadUpTo(in, buffer.data(), chunk, static_cast<std::uint64_t>(from));
-    if (!got || *got != chunk) return false;
-    if (!WriteAllAt(out, buffer.data(), chunk, static_cast<std::uint64_t>(to))) return false;
-    from += static_cast<std::int64_t>(chunk);
-    to += static_cast<std::int64_t>(chunk);
+    if (fault) {
+      faults::KillIfArmedToKill();
+      return false;
+    }
+    from += chunk;
+    to += chunk;
+    count -= chunk;
+  }
+  return true;
+}
+
+// True when `count` bytes of `a` at `aAt` equal those of `b` at `bAt`.
+bool SameBytes(int a, std::int64_t aAt, int b, std::int64_t bAt, std::int64_t count,
+               std::vector<std::uint8_t>& bufferA, std::vector<std::uint8_t>& bufferB) {
+  constexpr std::size_t Chunk = std::size_t{1} << 20;
+  bufferA.resize(Chunk);
+  bufferB.resize(Chunk);
+  while (count > 0) {
+    const auto chunk = static_cast<std::size_t>(std::min<std::int64_t>(count, Chunk));
+    const auto gotA = ReadUpTo(a, bufferA.data(), chunk, static_cast<std::uint64_t>(aAt));
+    const auto gotB = ReadUpTo(b, bufferB.data(), chunk, static_cast<std::uint64_t>(bAt));
+    if (!gotA || !gotB || *gotA != chunk || *gotB != chunk ||
+        std::memcmp(bufferA.data(), bufferB.data(), chunk) != 0) {
+      return false;
+    }
+    aAt += static_cast<std::int64_t>(chunk);
+    bAt += static_cast<std::int64_t>(chunk);
     count -= static_cast<std::int64_t>(chunk);
   }
   return true;
@@ -154,9 +188,9 @@ TCompactResult CompactArchive(const TVarConst& state, const std::string& newPath
 
   TTemporaryCopy copy(newPath);
   const auto failed = [&newPath](const char* what) {
-    return StreamError("Cannot create file " + newPath + ": " + what + ": " + std::strerror(errno));
+    return StreamError("Cannot create file " + newPath + ": " + what);
   };
-  if (!WriteAllAt(copy.fd(), table.data(), table.size(), 0)) throw failed("cannot write it");
+  if (!GuardedWriteAt(copy.fd(), table.data(), table.size(), 0)) throw failed("cannot write it");
   for (const TMove& move : moves) {
     if (!CopyRange(file.Descriptor(), move.from, copy.fd(), move.to, move.size)) {
       throw failed("cannot copy the entries");
@@ -165,12 +199,35 @@ TCompactResult CompactArchive(const TVarConst& state, const std::string& newPath
   // mkostemp makes the file owner-only; the copy gets what a new file gets.
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  if (::fchmod(copy.fd(), 0666 & ~mask) != 0 || ::fdatasync(copy.fd()) != 0) {
+  if (::fchmod(copy.fd(), 0666 & ~mask) != 0 || !GuardedSync(copy.fd(), true)) {
     throw failed("cannot sync it");
   }
+  // What reaches the new name is read back first: the table as built, every entry as the
+  // archive holds it.
+  std::vector<std::uint8_t> tableBack(table.size());
+  const auto tableGot = ReadUpTo(copy.fd(), tableBack.data(), tableBack.size(), 0);
+  if (!tableGot || *tableGot != table.size() || tableBack != table) {
+    throw failed("its table reads back wrong");
+  }
+  std::vector<std::uint8_t> bufferA;
+  std::vector<std::uint8_t> bufferB;
+  for (const TMove& move : moves) {
+    if (!SameBytes(file.Descriptor(), move.from, copy.fd(), move.to, move.size, bufferA, bufferB)) {
+      throw failed("its entries read back wrong");
+    }
+  }
   const TReplaceLock replaced(newPath);
+  if (faults::FaultHere()) {
+    faults::KillIfArmedToKill();
+    throw failed("cannot move it in place");
+  }
   if (::rename(copy.path().c_str(), newPath.c_str()) != 0) throw failed("cannot move it in place");
   copy.Placed();
+  // Complete under its name either way; only whether the name survives a crash is in doubt.
+  if (!GuardedSyncFolderOf(newPath)) {
+    throw StreamError("Cannot create file " + newPath +
+                      ": it was written, but its folder cannot be synced");
+  }
   return {fileSize, at};
 }
 

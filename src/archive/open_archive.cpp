@@ -1,5 +1,7 @@
 #include "archive/open_archive.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "archive/journal.h"
@@ -24,8 +26,11 @@ std::unique_ptr<TWarFile> OpenAndRecover(const std::string& path, const std::str
     // Held by a writer: the shared open says so. Otherwise only a journal of this very archive,
     // whole, stands in the way; one cut short means the archive was never touched.
     const std::unique_ptr<TWarFile> reader = TWarFile::OpenShared(path);
-    const std::optional<TJournalContents> contents = ReadJournal(JournalPathFor(path));
-    if (contents && contents->identity == reader->Identity()) {
+    const std::string journal = JournalPathFor(path);
+    const std::optional<TJournalContents> contents = ReadJournal(journal);
+    // A journal this user cannot even read may well be this archive's.
+    const bool unreadable = !contents && ::access(journal.c_str(), R_OK) != 0;
+    if (unreadable || (contents && contents->identity == reader->Identity())) {
       throw StreamError("Cannot open file " + path + ": " + JournalPathFor(path) +
                         " holds an interrupted write, which only a user who can write the "
                         "archive can put back");
