@@ -34,10 +34,10 @@ const TVerb CompactVerb{
     "compact ARCHIVE -o NEW\n"
     "  Writes a copy of ARCHIVE to NEW without the bytes no entry uses: the same records in the\n"
     "  same order, the entries' bytes one after another in table order, twins kept as twins.\n"
-    "  NEW is written under a temporary name beside it and renamed into place only when\n"
-    "  complete; it cannot be ARCHIVE itself. Entries that do not lie within the file (see\n"
-    "  check) stop it. Prints both sizes. Opens ARCHIVE read-only. Exits 0 when NEW was written,\n"
-    "  1 otherwise.\n",
+    "  NEW is written under a temporary name beside it, read back and compared with ARCHIVE,\n"
+    "  and renamed into place only when complete; it cannot be ARCHIVE itself. Entries that do\n"
+    "  not lie within the file (see check) stop it. Prints both sizes. Opens ARCHIVE read-only.\n"
+    "  Exits 0 when NEW was written, 1 otherwise.\n",
     RunCompact};
 
 }  // namespace tarvex::cli
