@@ -1,10 +1,9 @@
 #include "cli/archive_report.h"
 
-#include <memory>
+#include <algorithm>
 
 #include "archive/entry_data.h"
 #include "imaging/picture_formats.h"
-#include "support/file_io.h"
 
 namespace tarvex::cli {
 
@@ -26,14 +25,15 @@ const TPictureFormat* FormatOfEntry(const TWarDirEntry& record) {
 std::vector<TArchiveProblem> ArchiveProblems(TVarConst& state) {
   std::vector<TArchiveProblem> problems = CheckArchiveLayout(state);
   const std::int64_t fileSize = state.WarStream->Size();
+  std::vector<std::uint8_t> head;
   for (std::int32_t i = 0; i < state.EntryCount; ++i) {
     const TWarDirEntry& record = state.WarEntries[static_cast<std::size_t>(i)];
     const TPictureFormat* format = FormatOfEntry(record);
     if (format == nullptr || !EntryReadable(record, fileSize)) continue;
-    TRemoveFileOnExit removeWorkFile(state.WorkFile);
-    ReadEntryToWorkFile(state, i);
-    std::unique_ptr<TUniDIB> raster;
-    const TPictureResult result = format->read(state.WorkFile, raster);
+    // The header tells what the reader makes of the picture; its pixels are not read.
+    head.resize(std::min(format->headerBytes, static_cast<std::size_t>(record.Size)));
+    state.WarStream->ReadExactlyAt(record.Offset, head);
+    const TPictureResult result = format->checkHeader(head, record.Size);
     if (result == prDecoded) continue;
     problems.push_back({{i},
                         "entry " + std::to_string(i) + " (" + record.NameText() + "): the " +

@@ -67,10 +67,11 @@ const TVerb CheckVerb{
     "  Reports the archive's health, one line per problem: a record cut short, a file that is\n"
     "  no archive, entries with a negative Size or Offset, entries past the end of the file or\n"
     "  overlapping the directory table, entries sharing bytes (twins when they share all of\n"
-    "  them), BMP and PCX entries their reader does not decode, and bytes that no entry uses\n"
-    "  (left by entries that grew). With --json one JSON object per problem: entries, problem.\n"
-    "  Opens the archive read-only. Exits 0 when there is no problem, 1 when there are some or\n"
-    "  the archive cannot be read.\n",
+    "  them), BMP and PCX entries whose header their reader refuses, and bytes that no entry\n"
+    "  uses (left by entries that grew). It reads the directory and the pictures' headers, not\n"
+    "  their pixels. With --json one JSON object per problem: entries, problem. Opens the\n"
+    "  archive read-only. Exits 0 when there is no problem, 1 when there are some or the\n"
+    "  archive cannot be read.\n",
     RunCheck};
 
 }  // namespace tarvex::cli
