@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <thread>
 #include <utility>
 
 #include "archive/archive_check.h"
@@ -199,23 +200,26 @@ TCompactResult CompactArchive(const TVarConst& state, const std::string& newPath
   // mkostemp makes the file owner-only; the copy gets what a new file gets.
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  if (::fchmod(copy.fd(), 0666 & ~mask) != 0 || !GuardedSync(copy.fd(), true)) {
-    throw failed("cannot sync it");
-  }
-  // What reaches the new name is read back first: the table as built, every entry as the
-  // archive holds it.
+  if (::fchmod(copy.fd(), 0666 & ~mask) != 0) throw failed("cannot sync it");
+  // While the copy goes to the disk it is read back: the table as built, every entry as the
+  // archive holds it. Only a copy both synced and read back reaches the new name.
+  bool synced = false;
+  std::thread syncer([&synced, fd = copy.fd()] { synced = GuardedSync(fd, true); });
   std::vector<std::uint8_t> tableBack(table.size());
   const auto tableGot = ReadUpTo(copy.fd(), tableBack.data(), tableBack.size(), 0);
-  if (!tableGot || *tableGot != table.size() || tableBack != table) {
-    throw failed("its table reads back wrong");
-  }
+  const bool tableSame = tableGot && *tableGot == table.size() && tableBack == table;
+  bool entriesSame = true;
   std::vector<std::uint8_t> bufferA;
   std::vector<std::uint8_t> bufferB;
-  for (const TMove& move : moves) {
-    if (!SameBytes(file.Descriptor(), move.from, copy.fd(), move.to, move.size, bufferA, bufferB)) {
-      throw failed("its entries read back wrong");
-    }
+  for (std::size_t i = 0; tableSame && entriesSame && i < moves.size(); ++i) {
+    const TMove& move = moves[i];
+    entriesSame =
+        SameBytes(file.Descriptor(), move.from, copy.fd(), move.to, move.size, bufferA, bufferB);
   }
+  syncer.join();
+  if (!synced) throw failed("cannot sync it");
+  if (!tableSame) throw failed("its table reads back wrong");
+  if (!entriesSame) throw failed("its entries read back wrong");
   const TReplaceLock replaced(newPath);
   if (faults::FaultHere()) {
     faults::KillIfArmedToKill();
