@@ -3,14 +3,11 @@
 #include <algorithm>
 
 #include "archive/entry_data.h"
-#include "imaging/picture_formats.h"
 
 namespace tarvex::cli {
 
-namespace {
-
-const TPictureFormat* FormatOfEntry(const TWarDirEntry& record) {
-  switch (EntryKindOf(record.NameText())) {
+const TPictureFormat* PictureFormatOfEntry(const std::string& name) {
+  switch (EntryKindOf(name)) {
     case TEntryKind::ekBitmap:
       return &PictureFormatOf(TPictureKind::Bmp);
     case TEntryKind::ekPcx:
@@ -20,15 +17,13 @@ const TPictureFormat* FormatOfEntry(const TWarDirEntry& record) {
   }
 }
 
-}  // namespace
-
 std::vector<TArchiveProblem> ArchiveProblems(TVarConst& state) {
   std::vector<TArchiveProblem> problems = CheckArchiveLayout(state);
   const std::int64_t fileSize = state.WarStream->Size();
   std::vector<std::uint8_t> head;
   for (std::int32_t i = 0; i < state.EntryCount; ++i) {
     const TWarDirEntry& record = state.WarEntries[static_cast<std::size_t>(i)];
-    const TPictureFormat* format = FormatOfEntry(record);
+    const TPictureFormat* format = PictureFormatOfEntry(record.NameText());
     if (format == nullptr || !EntryReadable(record, fileSize)) continue;
     // The header tells what the reader makes of the picture; its pixels are not read.
     head.resize(std::min(format->headerBytes, static_cast<std::size_t>(record.Size)));

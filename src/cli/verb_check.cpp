@@ -3,31 +3,13 @@
 #include "cli/archive_report.h"
 #include "cli/console_front_end.h"
 #include "cli/entry_names.h"
+#include "cli/json_lines.h"
 #include "cli/verb_parser.h"
 #include "cli/verbs.h"
 
 namespace tarvex::cli {
 
 namespace {
-
-std::string JsonText(std::string_view text) {
-  std::string json = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      json.push_back('\\');
-      json.push_back(c);
-    } else if (byte < 0x20 || byte > 0x7E) {
-      // Entry names inside the text: Latin-1, as list --json reads them.
-      char escape[7];
-      std::snprintf(escape, sizeof escape, "\\u%04X", byte);
-      json += escape;
-    } else {
-      json.push_back(c);
-    }
-  }
-  return json + "\"";
-}
 
 int RunCheck(VerbArgs args, std::ostream& out, std::ostream& err) {
   TVerbParser parser(CheckVerb);
@@ -49,7 +31,7 @@ int RunCheck(VerbArgs args, std::ostream& out, std::ostream& err) {
     for (std::size_t i = 0; i < problem.entries.size(); ++i) {
       out << (i == 0 ? "" : ",") << problem.entries[i];
     }
-    out << "],\"problem\":" << JsonText(problem.text) << "}\n";
+    out << "],\"problem\":" << JsonLatin1String(problem.text) << "}\n";
   }
   err << archive << ": " << frontEnd.lastStatus << ", "
       << (problems.empty()

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "archive/entry_data.h"
+#include "cli/archive_report.h"
 #include "cli/console_front_end.h"
 #include "cli/entry_names.h"
 #include "cli/verb_parser.h"
@@ -15,17 +16,6 @@
 namespace tarvex::cli {
 
 namespace {
-
-const TPictureFormat* FormatOfEntry(const std::string& name) {
-  switch (EntryKindOf(name)) {
-    case TEntryKind::ekBitmap:
-      return &PictureFormatOf(TPictureKind::Bmp);
-    case TEntryKind::ekPcx:
-      return &PictureFormatOf(TPictureKind::Pcx);
-    default:
-      return nullptr;
-  }
-}
 
 int RunExport(VerbArgs args, std::ostream& out, std::ostream& err) {
   TVerbParser parser(ExportVerb);
@@ -48,7 +38,7 @@ int RunExport(VerbArgs args, std::ostream& out, std::ostream& err) {
   std::int32_t refused = 0;
   if (entryTexts.empty()) {
     for (std::int32_t i = 0; i < state.EntryCount; ++i) {
-      if (FormatOfEntry(state.WarEntries[static_cast<std::size_t>(i)].NameText())) {
+      if (PictureFormatOfEntry(state.WarEntries[static_cast<std::size_t>(i)].NameText())) {
         selected.push_back(i);
       }
     }
@@ -57,7 +47,7 @@ int RunExport(VerbArgs args, std::ostream& out, std::ostream& err) {
     if (!chosen) return ExitFailed;
     for (const std::int32_t index : *chosen) {
       const std::string name = state.WarEntries[static_cast<std::size_t>(index)].NameText();
-      if (FormatOfEntry(name)) {
+      if (PictureFormatOfEntry(name)) {
         selected.push_back(index);
       } else {
         err << "tarvex export: entry " << index << " (" << EscapedName(name)
@@ -85,7 +75,7 @@ int RunExport(VerbArgs args, std::ostream& out, std::ostream& err) {
     try {
       TRemoveFileOnExit removeWorkFile(state.WorkFile);
       ReadEntryToWorkFile(state, index);
-      result = FormatOfEntry(name)->read(state.WorkFile, raster);
+      result = PictureFormatOfEntry(name)->read(state.WorkFile, raster);
     } catch (const std::exception& failure) {
       err << "tarvex export: entry " << index << " (" << shown << "): " << failure.what()
           << "; not exported\n";

@@ -1,4 +1,3 @@
-#include <cstdio>
 #include <map>
 #include <ostream>
 
@@ -6,6 +5,7 @@
 #include "cli/archive_report.h"
 #include "cli/console_front_end.h"
 #include "cli/entry_names.h"
+#include "cli/json_lines.h"
 #include "cli/verb_parser.h"
 #include "cli/verbs.h"
 #include "support/formatting.h"
@@ -13,38 +13,6 @@
 namespace tarvex::cli {
 
 namespace {
-
-// A JSON string of the bytes read as Latin-1, so every byte is one character.
-std::string JsonLatin1(std::string_view bytes) {
-  std::string text = "\"";
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      text.push_back('\\');
-      text.push_back(c);
-    } else if (byte < 0x20) {
-      char escape[7];
-      std::snprintf(escape, sizeof escape, "\\u%04X", byte);
-      text += escape;
-    } else if (byte < 0x80) {
-      text.push_back(c);
-    } else {
-      text.push_back(static_cast<char>(0xC0 | (byte >> 6)));
-      text.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
-    }
-  }
-  return text + "\"";
-}
-
-std::string Hex(std::string_view bytes) {
-  std::string text;
-  for (const char c : bytes) {
-    char hex[3];
-    std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned char>(c));
-    text += hex;
-  }
-  return text;
-}
 
 int RunList(VerbArgs args, std::ostream& out, std::ostream& err) {
   TVerbParser parser(ListVerb);
@@ -74,13 +42,13 @@ int RunList(VerbArgs args, std::ostream& out, std::ostream& err) {
           << '\n';
       continue;
     }
-    out << "{\"index\":" << i << ",\"name\":" << JsonLatin1(name) << ",\"name_hex\":\"" << Hex(name)
-        << "\",\"kind\":\"" << KindWord(EntryKindOf(name)) << "\",\"size\":" << record.Size
-        << ",\"offset\":" << record.Offset << ",\"text_flag\":" << record.TextFlag
-        << ",\"problems\":[";
+    out << "{\"index\":" << i << ",\"name\":" << JsonLatin1String(name) << ",\"name_hex\":\""
+        << HexOf(name) << "\",\"kind\":\"" << KindWord(EntryKindOf(name))
+        << "\",\"size\":" << record.Size << ",\"offset\":" << record.Offset
+        << ",\"text_flag\":" << record.TextFlag << ",\"problems\":[";
     const auto [first, end] = problemsOf.equal_range(i);
     for (auto it = first; it != end; ++it) {
-      out << (it == first ? "" : ",") << JsonLatin1(it->second);
+      out << (it == first ? "" : ",") << JsonLatin1String(it->second);
     }
     out << "]}\n";
   }

@@ -100,11 +100,8 @@ TEST_F(ArchiveVerbs, JsonOfListAndCheck) {
     bytes.insert(bytes.end(), part.begin(), part.end());
   }
   testing::WriteFileBytes(path, bytes);
-  // A JSON string either way: list writes the name's characters as UTF-8, check escapes them.
   const std::string twins =
       "entry 0 (A\\\"\xC3\xA9.STR) and entry 1 (B.DAT) are twins: the same bytes 144 to 145 (2)";
-  const std::string escapedTwins =
-      "entry 0 (A\\\"\\u00E9.STR) and entry 1 (B.DAT) are twins: the same bytes 144 to 145 (2)";
   TRun run = Tarvex({"list", "--json", path});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out,
@@ -117,7 +114,7 @@ TEST_F(ArchiveVerbs, JsonOfListAndCheck) {
                 twins + "\"]}\n");
   run = Tarvex({"check", path, "--json"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "{\"entries\":[0,1],\"problem\":\"" + escapedTwins + "\"}\n");
+  EXPECT_EQ(run.out, "{\"entries\":[0,1],\"problem\":\"" + twins + "\"}\n");
   // The plain list stays as it was.
   EXPECT_EQ(Tarvex({"list", path}).out,
             "0\ttext\t2\t144\t1\tA\"\\xE9.STR\n1\tother\t2\t144\t0\tB.DAT\n");
