@@ -17,7 +17,9 @@ enum class TOpenMode {
 
 // The Open command. Without `path` it asks for the file with the open dialog; with one (the
 // recent-files list) it asks nothing. Throws StreamError "Cannot open file %s" when the file
-// exists but cannot be held exclusively (ReadWrite) or shared (ReadOnly).
+// exists but cannot be held exclusively (ReadWrite) or shared (ReadOnly: "...: it is in use"
+// while a writer holds it). Either way the journal of an interrupted write is played back first;
+// ReadOnly refuses, saying so, when the archive cannot be opened for writing to do that.
 void OpenWarDIR(TVarConst& state, TFrontEnd& frontEnd,
                 const std::optional<std::string>& path = std::nullopt,
                 TOpenMode mode = TOpenMode::ReadWrite);
