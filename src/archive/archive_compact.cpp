@@ -28,7 +28,10 @@ class TTemporaryCopy {
     const std::filesystem::path target(newPath);
     const std::filesystem::path folder =
         target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    path_ = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string name = ".";
+    name += target.filename().string();
+    name += ".XXXXXX";
+    path_ = (folder / name).string();
     fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
     if (fd_ < 0) throw StreamError::CannotCreate(newPath);
   }
