@@ -4,6 +4,7 @@
 
 #include "archive/journal.h"
 #include "archive/undo_history.h"
+#include "platform/platform.h"
 #include "support/file_io.h"
 #include "support/formatting.h"
 
@@ -42,12 +43,12 @@ void OpenWarDIR(TVarConst& state, TFrontEnd& frontEnd, const std::optional<std::
     return;
   }
   state.WarFileName = chosen;
-  const std::filesystem::path asPath(chosen);
-  std::string folder = asPath.parent_path().string();
+  const std::filesystem::path asPath = platform::Utf8Path(chosen);
+  std::string folder = platform::Utf8Of(asPath.parent_path());
   if (!folder.empty() && folder.back() != '/') folder.push_back('/');
   frontEnd.SetOpenDialogFolder(folder);
-  frontEnd.SetWindowCaption(asPath.filename().string() + " - " + std::string(ProductName) + " " +
-                            std::string(ProductVersion));
+  frontEnd.SetWindowCaption(platform::Utf8Of(asPath.filename()) + " - " + std::string(ProductName) +
+                            " " + std::string(ProductVersion));
 
   state.WarStream.reset();
   if (state.History) state.History->Clear();
@@ -57,7 +58,7 @@ void OpenWarDIR(TVarConst& state, TFrontEnd& frontEnd, const std::optional<std::
   state.EntryCount = 0;
   try {
     state.WarStream = TWarFile::OpenExclusive(chosen);
-    const std::string name = asPath.filename().string();
+    const std::string name = platform::Utf8Of(asPath.filename());
     switch (RecoverInterruptedWrite(*state.WarStream)) {
       case TRecovery::Restored:
         state.OpenNotice = name + " restored after an interrupted write";

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "support/file_io.h"
 
@@ -19,7 +20,7 @@ class TWarFile {
 
   TWarFile(const TWarFile&) = delete;
   TWarFile& operator=(const TWarFile&) = delete;
-  ~TWarFile();
+  ~TWarFile() = default;
 
   // The current size of the file; throws "Stream read error" when it cannot be determined.
   std::int64_t Size() const;
@@ -49,8 +50,9 @@ class TWarFile {
   const std::string& Path() const { return path_; }
 
  private:
-  TWarFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-  int fd_;
+  TWarFile(platform::TFile file, std::string path)
+      : file_(std::move(file)), path_(std::move(path)) {}
+  platform::TFile file_;
   std::string path_;
 };
 

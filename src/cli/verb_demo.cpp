@@ -1,10 +1,9 @@
-#include <sys/stat.h>
-
 #include <ostream>
 
 #include "archive/archive_builder.h"
 #include "cli/verbs.h"
 #include "demo/demo_archive.h"
+#include "platform/platform.h"
 #include "support/file_io.h"
 
 namespace tarvex::cli {
@@ -23,8 +22,8 @@ int RunDemo(VerbArgs args, std::ostream& out, std::ostream& err) {
   }
   if (positional.size() != 1) return UsageError(DemoVerb, err, "expected one OUT.DIR");
   const std::string& target = positional[0];
-  struct stat info {};
-  if (!force && ::lstat(target.c_str(), &info) == 0) {
+  if (!force &&
+      platform::StatusOf(platform::Utf8Path(target), false).kind != platform::TKind::Missing) {
     err << "tarvex demo: " << target << " exists; --force replaces it\n";
     return 1;
   }

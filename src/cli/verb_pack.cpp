@@ -1,6 +1,3 @@
-#include <signal.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <iostream>
 #include <ostream>
@@ -8,35 +5,12 @@
 #include "cli/console_front_end.h"
 #include "cli/verbs.h"
 #include "packs/pack_commands.h"
+#include "platform/platform.h"
 #include "support/settings.h"
 
 namespace tarvex::cli {
 
 namespace {
-
-volatile sig_atomic_t interrupted = 0;
-
-void OnInterrupt(int) {
-  interrupted = 1;
-}
-
-// Ctrl+C stands for Escape: the command aborts at its next check point and cleans up.
-class TInterruptAsEscape {
- public:
-  TInterruptAsEscape() {
-    interrupted = 0;
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGINT, &action, &previous_);
-  }
-  TInterruptAsEscape(const TInterruptAsEscape&) = delete;
-  TInterruptAsEscape& operator=(const TInterruptAsEscape&) = delete;
-  ~TInterruptAsEscape() { ::sigaction(SIGINT, &previous_, nullptr); }
-
- private:
-  struct sigaction previous_ {};
-};
 
 // The percentage on standard error while it is a terminal; nothing otherwise.
 class TConsolePackProgress : public TPackProgress {
@@ -53,11 +27,7 @@ class TConsolePackProgress : public TPackProgress {
     shown_ = true;
   }
   void LetEventsThrough() override {}
-  bool EscapePressed() override {
-    const bool pressed = interrupted != 0;
-    interrupted = 0;
-    return pressed;
-  }
+  bool EscapePressed() override { return platform::TInterruptHook::TakeInterrupt(); }
 
  private:
   std::ostream* out_;
@@ -80,7 +50,7 @@ std::string PackPasswordForCli() {
 }
 
 std::ostream* ProgressStream(std::ostream& err) {
-  return &err == &std::cerr && ::isatty(STDERR_FILENO) ? &err : nullptr;
+  return &err == &std::cerr && platform::StandardErrorIsTerminal() ? &err : nullptr;
 }
 
 int Finish(TPackCommandResult result, const TPackFrontEnd& frontEnd, std::ostream& out) {
@@ -131,7 +101,8 @@ int RunPack(VerbArgs args, std::ostream& out, std::ostream& err) {
   frontEnd.lastStatus.clear();
   frontEnd.answerYes = yes;
   TConsolePackProgress progress(ProgressStream(err));
-  TInterruptAsEscape interruptAsEscape;
+  // Ctrl+C stands for Escape: the command aborts at its next check point and cleans up.
+  const platform::TInterruptHook interruptAsEscape;
 
   if (!build) {
     frontEnd.fileToOpen = positional[2];

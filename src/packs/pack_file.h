@@ -7,6 +7,7 @@
 #include <string>
 
 #include "packs/pack_zip_writer.h"
+#include "platform/platform.h"
 
 namespace tarvex {
 
@@ -53,13 +54,13 @@ class TPackFile : public TZipStore {
   const std::string packPath_;
   const std::string temporaryPath_;
   const std::string folder_;
-  int current_ = -1;  // the archive as it stands
+  platform::TFile current_;  // the archive as it stands
   std::uint64_t size_ = 0;
   bool currentNamed_ = false;  // current_ is TemporaryPackPath
-  int next_ = -1;              // the archive being written
+  platform::TFile next_;       // the archive being written
   std::uint64_t nextSize_ = 0;
   bool nextNamed_ = false;
-  bool unnamedRefused_ = false;  // the file system has no O_TMPFILE
+  bool unnamedRefused_ = false;  // the system or file system has no unnamed files
   bool placed_ = false;
 };
 

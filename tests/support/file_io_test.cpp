@@ -36,14 +36,14 @@ std::string FailureOf(const std::function<void()>& action) {
 // Another opener of ours, holding the file as the window holds its archive.
 class THolder {
  public:
-  explicit THolder(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_CLOEXEC)) {
-    EXPECT_EQ(::flock(fd_, LOCK_EX | LOCK_NB), 0);
+  explicit THolder(const std::string& path)
+      : file_(platform::OpenFile(path, platform::ReadWrite | platform::OthersNone)) {
+    EXPECT_EQ(file_.TryLock(platform::TLock::Exclusive), platform::TLockResult::Locked);
   }
-  ~THolder() { ::close(fd_); }
-  int fd() const { return fd_; }
+  const platform::TFile& file() const { return file_; }
 
  private:
-  int fd_;
+  platform::TFile file_;
 };
 
 TEST(ReplacingWritersTest, RefuseAFileThatAnotherHolderHasLocked) {
@@ -87,9 +87,7 @@ TEST(ReplacingWritersTest, FolderWritesNeverFollowALinkNorEmptyTheRefusedFile) {
   const std::string archive = dir.file("WARX.DIR");
   WriteFileBytes(archive, BytesOf("archive"));
   ASSERT_EQ(::link(archive.c_str(), dir.file("HARD.DIR").c_str()), 0);
-  const int fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
-  const auto archiveId = FileIdOf(fd);
-  ::close(fd);
+  const auto archiveId = FileIdOf(platform::OpenFile(archive, platform::ReadOnly));
   ASSERT_TRUE(archiveId);
 
   const TOpenFolder folder(dir.path(), dir.path());
@@ -137,7 +135,7 @@ TEST(ReadWholeRegularFileTest, RefusesWhatIsNoFileOfItsOwn) {
   const std::string held = dir.file("held");
   WriteFileBytes(held, BytesOf("held"));
   const THolder holder(held);
-  const auto heldId = FileIdOf(holder.fd());
+  const auto heldId = FileIdOf(holder.file());
 
   std::vector<std::uint8_t> bytes = BytesOf("old");
   const struct {
