@@ -5,6 +5,8 @@
 // after windows.h
 #include <io.h>
 #include <process.h>
+// windows.h makes it a macro for ReplaceFileW, which would rename our function of that name.
+#undef ReplaceFile
 
 #include <atomic>
 #include <cerrno>

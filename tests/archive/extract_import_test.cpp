@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <functional>
@@ -122,6 +124,7 @@ TEST_F(ExtractImportTest, ImportOffersFilesOfTheSameTypeAndWritesThem) {
   }
 }
 
+#ifndef _WIN32
 TEST_F(ExtractImportTest, ImportOfAFileTooLargeForAnArchiveIsRefused) {
   Open({{"A.BMP", BytesOf("aaaa")}});
   const std::string huge = out.file("huge.bmp");
@@ -134,6 +137,7 @@ TEST_F(ExtractImportTest, ImportOfAFileTooLargeForAnArchiveIsRefused) {
             "Error: ERROR! " + huge + " is larger than 2.147.483.647 bytes\r\nImport Aborted!");
   EXPECT_TRUE(state.EntryBuffer.empty());
 }
+#endif  // _WIN32
 
 TEST_F(ExtractImportTest, ImportFromTheWorkFileDeletesIt) {
   Open({{"T.STR", BytesOf("old text")}});
@@ -145,6 +149,7 @@ TEST_F(ExtractImportTest, ImportFromTheWorkFileDeletesIt) {
   EXPECT_EQ(state.EntryBuffer, BytesOf("new"));
 }
 
+#ifndef _WIN32
 TEST_F(ExtractImportTest, WorkFileDoesNotFollowAPlantedLink) {
   Open({{"T.STR", BytesOf("entry bytes")}});
   const std::string victim = out.file("victim");
@@ -165,6 +170,7 @@ TEST_F(ExtractImportTest, WorkFileDoesNotFollowAPlantedLink) {
   ReadEntry(state, 0);
   EXPECT_EQ(state.EntryBuffer, BytesOf("entry bytes"));
 }
+#endif  // _WIN32
 
 std::string FailureOf(const std::function<void()>& action) {
   try {
@@ -175,6 +181,7 @@ std::string FailureOf(const std::function<void()>& action) {
   return "no failure";
 }
 
+#ifndef _WIN32
 TEST_F(ExtractImportTest, TheOpenArchiveIsNeverAnExtractTarget) {
   Open({{"A.DAT", BytesOf("aaa")}, {"B.DAT", BytesOf("bbb")}});
   const auto archiveBytes = ReadFileBytes(path);
@@ -193,6 +200,7 @@ TEST_F(ExtractImportTest, TheOpenArchiveIsNeverAnExtractTarget) {
   ReadEntry(state, 1);
   EXPECT_EQ(state.EntryBuffer, BytesOf("bbb"));
 }
+#endif  // _WIN32
 
 TEST_F(ExtractImportTest, ALaterEntryNamedLikeTheArchiveStopsTheExtract) {
   Open({{"A.DAT", BytesOf("aaa")}, {"WAREX.DIR", BytesOf("12345")}, {"C.DAT", BytesOf("c")}});
@@ -219,6 +227,7 @@ TEST_F(ExtractImportTest, ATargetHeldByAnotherOpenerIsNotReplaced) {
   EXPECT_EQ(ReadFileBytes(other), otherBytes);
 }
 
+#ifndef _WIN32
 TEST_F(ExtractImportTest, PlantedLinksAreRefusedAndTheOtherEntriesExtracted) {
   Open({{"A.DAT", BytesOf("aaa")},
         {"LINK.DAT", BytesOf("into the victim")},
@@ -262,12 +271,14 @@ TEST_F(ExtractImportTest, ImportTakesOnlyARegularFileOtherThanTheOpenArchive) {
     EXPECT_EQ(ReadFileBytes(path), archiveBytes) << source;
   }
 }
+#endif  // _WIN32
 
 TEST(WorkFileNameTest, FormedOnceInTheTemporaryFolder) {
   EXPECT_EQ(TVarConst("/some/dir/").WorkFile, "/some/dir/~~Tarvex.$$$");
   EXPECT_EQ(TVarConst("/some/dir").WorkFile, "/some/dir/~~Tarvex.$$$");
 }
 
+#ifndef _WIN32
 TEST(WorkFileNameTest, ByDefaultInAFolderOfTheUsersOwn) {
   TTempDir runtime;
   const char* saved = std::getenv("XDG_RUNTIME_DIR");
@@ -280,6 +291,7 @@ TEST(WorkFileNameTest, ByDefaultInAFolderOfTheUsersOwn) {
             TempDirectory() + "tarvex-" + std::to_string(::geteuid()) + "/~~Tarvex.$$$");
   if (previous) ::setenv("XDG_RUNTIME_DIR", previous->c_str(), 1);
 }
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace tarvex

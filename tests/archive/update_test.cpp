@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <csignal>
+#include <filesystem>
 #include <ostream>
 
 #include "archive/entry_data.h"
@@ -116,7 +119,9 @@ TEST_F(UpdateTest, AppendRefusedWritesNothing) {
 
 TEST_F(UpdateTest, AppendPastTheAddressableSizeIsRefused) {
   // A sparse archive just short of 2 GiB: 16 more bytes could not be addressed by the record.
-  ASSERT_EQ(::truncate(path.c_str(), MaxArchiveBytes - 5), 0);
+  std::error_code error;
+  std::filesystem::resize_file(path, MaxArchiveBytes - 5, error);
+  ASSERT_FALSE(error) << error.message();
   state.FreeSpaceOf = [](const std::string&) { return std::optional<std::uint64_t>(1ull << 40); };
   Update("0123456789ABCDEF");
   ASSERT_EQ(ui.errors.size(), 1u);
@@ -126,6 +131,7 @@ TEST_F(UpdateTest, AppendPastTheAddressableSizeIsRefused) {
   EXPECT_EQ(RecordInFile(path, 0).Size, 10);
 }
 
+#ifndef _WIN32
 // With the process's file size limit at the archive's current size, appending fails while
 // rewriting within the file still works: that shows which of the two writes comes first.
 class FileSizeLimit {
@@ -168,6 +174,7 @@ TEST_F(UpdateTest, FailedInPlaceWriteIsRolledBack) {
   EXPECT_EQ(state.WarEntries[1].Size, 1000);
   EXPECT_FALSE(FileExists(path + "-journal"));
 }
+#endif  // _WIN32
 
 TEST_F(UpdateTest, ReadingAnEntryOutsideTheFileFailsAndLeavesNothing) {
   const std::pair<std::int32_t, std::int32_t> bad[] = {{-1, 100}, {10, -4}, {1000, 100}};

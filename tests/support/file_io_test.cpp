@@ -1,10 +1,12 @@
 #include "support/file_io.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -77,6 +79,7 @@ TEST(ReplacingWritersTest, RefuseAFileThatAnotherHolderHasLocked) {
   EXPECT_EQ(FailureOf([&] { const TReplaceLock lock(dir.file("none yet")); }), "no failure");
 }
 
+#ifndef _WIN32
 TEST(ReplacingWritersTest, FolderWritesNeverFollowALinkNorEmptyTheRefusedFile) {
   TTempDir dir;
   TTempDir elsewhere;
@@ -243,6 +246,7 @@ TEST_F(WorkFolderTest, PrivateFileRefusesAFolderPlantedForIt) {
     EXPECT_TRUE(std::filesystem::is_empty(runtime.path()));
   }
 }
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace tarvex

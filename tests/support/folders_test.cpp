@@ -8,6 +8,7 @@
 namespace tarvex {
 namespace {
 
+#ifndef _WIN32
 class TempDirectoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -29,6 +30,7 @@ TEST_F(TempDirectoryTest, EndsWithExactlyOneSeparator) {
   ::setenv("TMPDIR", "/tmp", 1);
   EXPECT_EQ(TempDirectory(), "/tmp/");
 }
+#endif  // _WIN32
 
 TEST(FoldersTest, ProgramDirectoryHoldsTheRunningExecutable) {
   const std::string folder = ProgramDirectory();
