@@ -88,6 +88,7 @@ std::string SafeEntryFileName(const std::string& entryName) {
     if (c == '/' || c == '\\' || c == ':' || byte < 0x20 || byte == 0x7F) c = '_';
   }
   if (std::all_of(safe.begin(), safe.end(), [](char c) { return c == '.'; })) safe.insert(0, "_");
+  platform::MakeFileNameKept(safe);
   return safe;
 }
 

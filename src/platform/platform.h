@@ -20,6 +20,11 @@ using TPath = std::filesystem::path;
 TPath Utf8Path(const std::string& utf8);
 std::string Utf8Of(const TPath& path);
 
+// Makes a name that is already free of folder separators and control characters one that the
+// system keeps as it is: Windows drops dots and spaces at its end, refuses <>"|?* and opens a
+// device for CON, NUL, COM1 and the like, with or without an extension. Nothing changes on POSIX.
+void MakeFileNameKept(std::string& name);
+
 // Which file a path or handle leads to: equal for a hard link or any other spelling of it.
 struct TFileId {
   std::uint64_t device = 0;

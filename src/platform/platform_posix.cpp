@@ -24,6 +24,8 @@ std::string Utf8Of(const TPath& path) {
   return path.string();
 }
 
+void MakeFileNameKept(std::string&) {}
+
 TFile::TFile(TNative native, TPath path, bool folder)
     : native_(native), path_(std::move(path)), folder_(folder) {}
 

@@ -8,14 +8,18 @@
 // windows.h makes it a macro for ReplaceFileW, which would rename our function of that name.
 #undef ReplaceFile
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <random>
+#include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -76,6 +80,23 @@ std::string Utf8Of(const TPath& path) {
   return std::string(text.begin(), text.end());
 }
 
+void MakeFileNameKept(std::string& name) {
+  for (char& c : name) {
+    if (std::string_view("<>\"|?*").find(c) != std::string_view::npos) c = '_';
+  }
+  for (auto end = name.rbegin(); end != name.rend() && (*end == '.' || *end == ' '); ++end) {
+    *end = '_';
+  }
+  std::string stem = name.substr(0, name.find('.'));
+  while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+  for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const bool numbered = stem.size() == 4 && stem[3] >= '1' && stem[3] <= '9' &&
+                        (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0);
+  if (numbered || stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL") {
+    name = "_" + name;
+  }
+}
+
 TFile::TFile(TNative native, TPath path, bool folder)
     : native_(native == INVALID_HANDLE_VALUE ? nullptr : native),
       path_(std::move(path)),
@@ -114,6 +135,7 @@ std::optional<std::size_t> TFile::Read(std::uint8_t* data, std::size_t count) {
   DWORD got = 0;
   if (!::ReadFile(native_, data, ask, &got, nullptr)) {
     if (::GetLastError() == ERROR_BROKEN_PIPE || ::GetLastError() == ERROR_HANDLE_EOF) return 0;
+    SetErrnoFromLastError();
     return std::nullopt;
   }
   return got;
@@ -133,6 +155,7 @@ std::optional<std::size_t> TFile::ReadAt(std::uint8_t* data, std::size_t count,
     DWORD got = 0;
     if (!::ReadFile(native_, data + total, ask, &got, &at)) {
       if (::GetLastError() == ERROR_HANDLE_EOF) break;
+      SetErrnoFromLastError();
       return std::nullopt;
     }
     if (got == 0) break;
@@ -320,7 +343,32 @@ bool CanRead(const TPath& path) {
 }
 
 int RemoveFile(const TPath& path) {
-  return ::DeleteFileW(path.c_str()) ? 0 : ErrnoOf(::GetLastError());
+  HANDLE handle =
+      ::CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return ErrnoOf(::GetLastError());
+  // A removed file that is still open elsewhere keeps its name until the last handle is closed,
+  // and nothing new can be made under it meanwhile; a POSIX removal frees the name at once. So
+  // the name is moved aside first, beside it in the same folder, and the file is removed there.
+  std::random_device seed;
+  const std::wstring aside =
+      path.wstring() + L".removed-" + std::to_wstring(seed()) + std::to_wstring(::GetTickCount64());
+  const std::size_t nameBytes = aside.size() * sizeof(wchar_t);
+  std::vector<std::uint8_t> rename(sizeof(FILE_RENAME_INFO) + nameBytes);
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(rename.data());
+  info->ReplaceIfExists = FALSE;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(nameBytes);
+  std::copy(aside.begin(), aside.end(), info->FileName);
+  // Should the move fail, the removal below still happens, only with the name kept a while.
+  ::SetFileInformationByHandle(handle, FileRenameInfo, info, static_cast<DWORD>(rename.size()));
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = TRUE;
+  const bool removed = ::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
+                                                    sizeof disposition) != 0;
+  const DWORD error = ::GetLastError();
+  ::CloseHandle(handle);
+  return removed ? 0 : ErrnoOf(error);
 }
 
 int ReplaceFile(const TPath& from, const TPath& to) {

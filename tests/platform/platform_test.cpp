@@ -196,5 +196,28 @@ TEST(PagesTest, MappedPagesAreZeroedAndWritable) {
   platform::UnmapPages(block, bytes);
 }
 
+TEST(FileNamesTest, NamesTheSystemWouldChangeOrTakeForADeviceAreMadeSafe) {
+  const struct {
+    const char* name;
+    const char* windows;  // POSIX keeps every name
+  } cases[] = {
+      {"PLAIN.DAT", "PLAIN.DAT"}, {"A.", "A_"},
+      {"B. .", "B___"},           {"a<b>c", "a_b_c"},
+      {"q?\"*|", "q____"},        {"CON", "_CON"},
+      {"nul.txt", "_nul.txt"},    {"Com3.BMP", "_Com3.BMP"},
+      {"LPT9", "_LPT9"},          {"COM0", "COM0"},
+      {"CONSOLE", "CONSOLE"},     {"AUX .DAT", "_AUX .DAT"},
+  };
+  for (const auto& c : cases) {
+    std::string name = c.name;
+    platform::MakeFileNameKept(name);
+#ifdef _WIN32
+    EXPECT_EQ(name, c.windows) << c.name;
+#else
+    EXPECT_EQ(name, c.name);
+#endif
+  }
+}
+
 }  // namespace
 }  // namespace tarvex

@@ -68,8 +68,9 @@ TEST(ReplacingWritersTest, RefuseAFileThatAnotherHolderHasLocked) {
     {
       const THolder holder(held);
       EXPECT_EQ(FailureOf(write), "Cannot create file " + held) << writer;
-      EXPECT_EQ(ReadFileBytes(held), BytesOf("the held archive")) << writer;
     }
+    // Read once the holder lets go: Windows lets nobody else in while it holds the file.
+    EXPECT_EQ(ReadFileBytes(held), BytesOf("the held archive")) << writer;
     // Once the holder lets go, the same write goes through.
     EXPECT_EQ(FailureOf(write), "no failure") << writer;
   }

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace tarvex {
 namespace {
+
+constexpr char Separator = static_cast<char>(std::filesystem::path::preferred_separator);
 
 #ifndef _WIN32
 class TempDirectoryTest : public ::testing::Test {
@@ -35,13 +38,13 @@ TEST_F(TempDirectoryTest, EndsWithExactlyOneSeparator) {
 TEST(FoldersTest, ProgramDirectoryHoldsTheRunningExecutable) {
   const std::string folder = ProgramDirectory();
   ASSERT_FALSE(folder.empty());
-  EXPECT_EQ(folder.back(), '/');
-  EXPECT_EQ(folder.find("//"), std::string::npos);
+  EXPECT_EQ(folder.back(), Separator);
+  EXPECT_EQ(folder.find(std::string(2, Separator)), std::string::npos);
 }
 
 TEST(FoldersTest, WithTrailingSeparator) {
   EXPECT_EQ(WithTrailingSeparator(""), "");
-  EXPECT_EQ(WithTrailingSeparator("/a"), "/a/");
+  EXPECT_EQ(WithTrailingSeparator("/a"), std::string("/a") + Separator);
   EXPECT_EQ(WithTrailingSeparator("/a/"), "/a/");
 }
 

@@ -41,6 +41,27 @@ bool WorkFileExists(const TVarConst& state) {
          platform::TKind::Missing;
 }
 
+std::vector<std::uint8_t> ArchiveBytes(const TVarConst& state, const std::string& path) {
+#ifdef _WIN32
+  if (state.WarStream && state.WarStream->Path() == path) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(state.WarStream->Size()));
+    state.WarStream->ReadExactlyAt(0, bytes);
+    return bytes;
+  }
+#else
+  (void)state;
+#endif
+  return ReadFileBytes(path);
+}
+
+TWarDirEntry RecordInFile(const TVarConst& state, const std::string& path, int index) {
+  const std::vector<std::uint8_t> bytes = ArchiveBytes(state, path);
+  const std::size_t at = static_cast<std::size_t>(index) * WarRecordSize;
+  if (index < 0 || bytes.size() < at + WarRecordSize)
+    throw std::runtime_error("no such record in file");
+  return TWarDirEntry::FromBytes(bytes.data() + at);
+}
+
 void RemoveWorkFile(const TVarConst& state) {
   platform::RemoveFile(platform::Utf8Path(state.WorkFile));
 }
