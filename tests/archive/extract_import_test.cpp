@@ -133,6 +133,7 @@ TEST_F(ExtractImportTest, ImportOffersFilesOfTheSameTypeAndWritesThem) {
   }
 }
 
+// A sparse file past 2 GiB, which POSIX makes at once.
 #ifndef _WIN32
 TEST_F(ExtractImportTest, ImportOfAFileTooLargeForAnArchiveIsRefused) {
   Open({{"A.BMP", BytesOf("aaaa")}});
@@ -158,6 +159,7 @@ TEST_F(ExtractImportTest, ImportFromTheWorkFileDeletesIt) {
   EXPECT_EQ(state.EntryBuffer, BytesOf("new"));
 }
 
+// Links and FIFOs planted in the way, and modes: POSIX's.
 #ifndef _WIN32
 TEST_F(ExtractImportTest, WorkFileDoesNotFollowAPlantedLink) {
   Open({{"T.STR", BytesOf("entry bytes")}});
@@ -190,6 +192,7 @@ std::string FailureOf(const std::function<void()>& action) {
   return "no failure";
 }
 
+// Hard links: POSIX's.
 #ifndef _WIN32
 TEST_F(ExtractImportTest, TheOpenArchiveIsNeverAnExtractTarget) {
   Open({{"A.DAT", BytesOf("aaa")}, {"B.DAT", BytesOf("bbb")}});
@@ -237,6 +240,7 @@ TEST_F(ExtractImportTest, ATargetHeldByAnotherOpenerIsNotReplaced) {
   EXPECT_EQ(ReadFileBytes(other), otherBytes);
 }
 
+// Links and FIFOs planted in the way: POSIX's.
 #ifndef _WIN32
 TEST_F(ExtractImportTest, PlantedLinksAreRefusedAndTheOtherEntriesExtracted) {
   Open({{"A.DAT", BytesOf("aaa")},
@@ -289,6 +293,7 @@ TEST(WorkFileNameTest, FormedOnceInTheTemporaryFolder) {
             std::string("/some/dir") + testing::Separator + "~~Tarvex.$$$");
 }
 
+// $XDG_RUNTIME_DIR and the user id: POSIX's.
 #ifndef _WIN32
 TEST(WorkFileNameTest, ByDefaultInAFolderOfTheUsersOwn) {
   TTempDir runtime;

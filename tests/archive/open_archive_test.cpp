@@ -151,6 +151,7 @@ TEST_F(OpenArchiveTest, OpeningIsExclusive) {
   EXPECT_EQ(state.EntryCount, 1);
 }
 
+// A Unix domain socket in the archive's place.
 #ifndef _WIN32
 TEST_F(OpenArchiveTest, FileThatCannotBeOpenedForWritingIsReported) {
   // A socket named like an archive exists but cannot be opened for reading and writing.

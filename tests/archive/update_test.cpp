@@ -130,6 +130,7 @@ TEST_F(UpdateTest, AppendPastTheAddressableSizeIsRefused) {
   EXPECT_EQ(RecordInFile(state, path, 0).Size, 10);
 }
 
+// The file size limit of a POSIX process.
 #ifndef _WIN32
 // With the process's file size limit at the archive's current size, appending fails while
 // rewriting within the file still works: that shows which of the two writes comes first.

@@ -80,6 +80,7 @@ TEST(ReplacingWritersTest, RefuseAFileThatAnotherHolderHasLocked) {
   EXPECT_EQ(FailureOf([&] { const TReplaceLock lock(dir.file("none yet")); }), "no failure");
 }
 
+// Links, FIFOs, modes and user ids: what these writers guard against on POSIX.
 #ifndef _WIN32
 TEST(ReplacingWritersTest, FolderWritesNeverFollowALinkNorEmptyTheRefusedFile) {
   TTempDir dir;

@@ -11,6 +11,7 @@ namespace {
 
 constexpr char Separator = static_cast<char>(std::filesystem::path::preferred_separator);
 
+// The temporary folder named by TMPDIR, as POSIX names it.
 #ifndef _WIN32
 class TempDirectoryTest : public ::testing::Test {
  protected:
