@@ -4,11 +4,11 @@
 
 #include "archive/entry_data.h"
 #include "support/file_io.h"
+#include "text/text_codec.h"
 #include "ui/entry_list.h"
 #include "ui/main_window.h"
 #include "ui/sound_player.h"
 #include "ui/status_bar.h"
-#include "text/text_codec.h"
 #include "ui/text_editor.h"
 #include "ui/ui_text.h"
 
