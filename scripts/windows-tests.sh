@@ -6,6 +6,9 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${1:-"$root/build-windows"}
 shift || true
+# Wine takes only an absolute prefix, and the prefix lives in the build folder.
+mkdir -p "$build_dir"
+build_dir=$(cd "$build_dir" && pwd)
 "$root/scripts/setup.sh" test
 SECONDS=0
 
@@ -23,7 +26,10 @@ export WINEPREFIX="$build_dir/wine-prefix"
 started=$SECONDS
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   # Wine's first start makes the prefix, which takes the longest.
-  wineboot --init >/dev/null 2>&1
+  wineboot --init >"$build_dir/wineboot.log" 2>&1 || {
+    cat "$build_dir/wineboot.log" >&2
+    exit 1
+  }
 fi
 # The tests' programs share one Wine server; it is stopped however they end.
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
