@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -181,8 +182,16 @@ TEST(LocalTimeTest, BreaksDownAKnownMoment) {
 TEST(ProcessTest, OursIsRunningAndTheInterruptHookStartsClear) {
   EXPECT_GT(platform::ProcessId(), 0);
   EXPECT_FALSE(platform::ProcessIsGone(platform::ProcessId()));
-  const platform::TInterruptHook hook;
-  EXPECT_FALSE(platform::TInterruptHook::TakeInterrupt());
+  {
+    const platform::TInterruptHook hook;
+    EXPECT_FALSE(platform::TInterruptHook::TakeInterrupt());
+#ifndef _WIN32
+    // Ctrl+C in a terminal; Windows sends it only to a console, which the tests have not.
+    std::raise(SIGINT);
+    EXPECT_TRUE(platform::TInterruptHook::TakeInterrupt());
+    EXPECT_FALSE(platform::TInterruptHook::TakeInterrupt());
+#endif
+  }
 }
 
 TEST(PagesTest, MappedPagesAreZeroedAndWritable) {
