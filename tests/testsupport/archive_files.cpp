@@ -55,11 +55,16 @@ std::vector<std::uint8_t> ArchiveBytes(const TVarConst& state, const std::string
 }
 
 TWarDirEntry RecordInFile(const TVarConst& state, const std::string& path, int index) {
-  const std::vector<std::uint8_t> bytes = ArchiveBytes(state, path);
-  const std::size_t at = static_cast<std::size_t>(index) * WarRecordSize;
-  if (index < 0 || bytes.size() < at + WarRecordSize)
-    throw std::runtime_error("no such record in file");
-  return TWarDirEntry::FromBytes(bytes.data() + at);
+#ifdef _WIN32
+  if (state.WarStream && state.WarStream->Path() == path) {
+    std::uint8_t bytes[WarRecordSize];
+    state.WarStream->ReadExactlyAt(static_cast<std::int64_t>(index) * WarRecordSize, bytes);
+    return TWarDirEntry::FromBytes(bytes);
+  }
+#else
+  (void)state;
+#endif
+  return RecordInFile(path, index);
 }
 
 void RemoveWorkFile(const TVarConst& state) {
