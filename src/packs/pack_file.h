@@ -17,10 +17,10 @@ namespace tarvex {
 std::string TemporaryPackPath(const std::string& packPath);
 
 // A pack being built beside `packPath`. Each addition of the zip writer goes into a new file
-// that has no name (O_TMPFILE) where the file system allows it, else under TemporaryPackPath;
-// Place() makes the last one durable and puts it at `packPath` in one step. A build that ends
-// before, killed or not, leaves nothing but at most TemporaryPackPath, and an old pack of that
-// name as it was.
+// that has no name (O_TMPFILE) where the system and file system allow it, else under
+// TemporaryPackPath; Place() makes the last one durable and puts it at `packPath` in one step. A
+// build that ends before, killed or not, leaves nothing but at most TemporaryPackPath, and an old
+// pack of that name as it was.
 class TPackFile : public TZipStore {
  public:
   // Removes what an earlier build of the same pack may have left.

@@ -105,9 +105,11 @@ std::optional<std::uint64_t> RegularFileSize(const std::string& path);
 // support/fault_points.h). A write armed to fail writes half of its bytes, as a torn write would.
 bool GuardedWriteAt(platform::TFile& file, const std::uint8_t* data, std::size_t count,
                     std::uint64_t offset);
-// fdatasync, or fsync with `metadata` (a new file's size, a folder's names).
+// The data on the disk, and with `metadata` also a new file's size and a folder's names (see
+// platform::TFile::Sync).
 bool GuardedSync(platform::TFile& file, bool metadata = false);
-// Makes the names in the folder holding `path` durable (fsync of the folder).
+// Makes the names in the folder holding `path` durable (a sync of the folder; nothing to do on
+// Windows).
 bool GuardedSyncFolderOf(const std::string& path);
 // Removes a file; false when it is there and cannot be removed.
 bool GuardedRemove(const std::string& path);

@@ -16,7 +16,8 @@ std::string TempDirectory();
 // created here: see MakePrivateFolder.
 std::string WorkFolder();
 
-// True when `folder` is a folder, not a symbolic link, owned by the user, with mode 0700.
+// True when `folder` is a folder, not a symbolic link, owned by the user, with mode 0700 (on
+// Windows: a folder that is no link).
 bool IsPrivateFolder(const std::string& folder);
 
 // Creates `folder` with mode 0700 when it is missing; true when it is then private.
