@@ -1,18 +1,15 @@
 #include "archive/archive_compact.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <thread>
 #include <utility>
 
 #include "archive/archive_check.h"
+#include "platform/platform.h"
 #include "support/fault_points.h"
 #include "support/file_io.h"
 #include "support/stream_error.h"
@@ -21,33 +18,41 @@ namespace tarvex {
 
 namespace {
 
-// The temporary file of the copy: removed unless it was renamed into place.
+// The temporary file of the copy, a hidden name beside the new one: removed unless it was renamed
+// into place.
 class TTemporaryCopy {
  public:
   explicit TTemporaryCopy(const std::string& newPath) {
-    const std::filesystem::path target(newPath);
+    const std::filesystem::path target = platform::Utf8Path(newPath);
     const std::filesystem::path folder =
         target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    std::string name = ".";
-    name += target.filename().string();
-    name += ".XXXXXX";
-    path_ = (folder / name).string();
-    fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
-    if (fd_ < 0) throw StreamError::CannotCreate(newPath);
+    std::random_device seed;
+    std::mt19937_64 pick((std::uint64_t{seed()} << 32) ^ seed() ^
+                         static_cast<std::uint64_t>(platform::ProcessId()));
+    for (int attempt = 0; attempt < 100 && !file_.IsOpen(); ++attempt) {
+      std::string name = ".";
+      name += platform::Utf8Of(target.filename());
+      name += "." + std::to_string(pick() % 1000000000);
+      path_ = folder / platform::Utf8Path(name);
+      file_ = platform::OpenFile(path_, platform::ReadWrite | platform::Create |
+                                            platform::MustCreate | platform::NoFollow);
+      if (!file_.IsOpen() && errno != EEXIST) break;
+    }
+    if (!file_.IsOpen()) throw StreamError::CannotCreate(newPath);
   }
   TTemporaryCopy(const TTemporaryCopy&) = delete;
   TTemporaryCopy& operator=(const TTemporaryCopy&) = delete;
   ~TTemporaryCopy() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!placed_) ::unlink(path_.c_str());
+    file_.Close();
+    if (!placed_) platform::RemoveFile(path_);
   }
-  int fd() const { return fd_; }
-  const std::string& path() const { return path_; }
+  platform::TFile& file() { return file_; }
+  const std::filesystem::path& path() const { return path_; }
   void Placed() { placed_ = true; }
 
  private:
-  std::string path_;
-  int fd_ = -1;
+  std::filesystem::path path_;
+  platform::TFile file_;
   bool placed_ = false;
 };
 
@@ -55,7 +60,8 @@ constexpr std::int64_t CopyChunk = std::int64_t{1} << 24;
 
 // Copies `count` bytes from `in` at `from` to `out` at `to`, in the kernel where it can. Every
 // chunk passes a fault point, as the writes of an archive do; one armed to fail copies half.
-bool CopyRange(int in, std::int64_t from, int out, std::int64_t to, std::int64_t count) {
+bool CopyRange(const platform::TFile& in, std::int64_t from, platform::TFile& out, std::int64_t to,
+               std::int64_t count) {
   bool kernel = true;
   std::vector<std::uint8_t> buffer;
   while (count > 0) {
@@ -64,27 +70,25 @@ bool CopyRange(int in, std::int64_t from, int out, std::int64_t to, std::int64_t
     if (fault) chunk /= 2;
     std::int64_t copied = 0;
     while (kernel && copied < chunk) {
-      off_t inAt = static_cast<off_t>(from + copied);
-      off_t outAt = static_cast<off_t>(to + copied);
-      const ssize_t got =
-          ::copy_file_range(in, &inAt, out, &outAt, static_cast<std::size_t>(chunk - copied), 0);
-      if (got > 0) {
-        copied += got;
-      } else if (got == 0) {
+      const std::optional<std::size_t> got = platform::CopyInKernel(
+          in, static_cast<std::uint64_t>(from + copied), out,
+          static_cast<std::uint64_t>(to + copied), static_cast<std::size_t>(chunk - copied));
+      if (got && *got > 0) {
+        copied += static_cast<std::int64_t>(*got);
+      } else if (got) {
         return false;  // the source ended early
-      } else if (errno != EINTR) {
-        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) {
-          return false;
-        }
+      } else if (errno == ENOSYS) {
         kernel = false;
+      } else {
+        return false;
       }
     }
     if (!kernel && copied < chunk) {
       buffer.resize(static_cast<std::size_t>(CopyChunk));
       const auto rest = static_cast<std::size_t>(chunk - copied);
-      const auto got = ReadUpTo(in, buffer.data(), rest, static_cast<std::uint64_t>(from + copied));
+      const auto got = in.ReadAt(buffer.data(), rest, static_cast<std::uint64_t>(from + copied));
       if (!got || *got != rest ||
-          !WriteAllAt(out, buffer.data(), rest, static_cast<std::uint64_t>(to + copied))) {
+          !out.WriteAt(buffer.data(), rest, static_cast<std::uint64_t>(to + copied))) {
         return false;
       }
     }
@@ -100,15 +104,16 @@ bool CopyRange(int in, std::int64_t from, int out, std::int64_t to, std::int64_t
 }
 
 // True when `count` bytes of `a` at `aAt` equal those of `b` at `bAt`.
-bool SameBytes(int a, std::int64_t aAt, int b, std::int64_t bAt, std::int64_t count,
-               std::vector<std::uint8_t>& bufferA, std::vector<std::uint8_t>& bufferB) {
+bool SameBytes(const platform::TFile& a, std::int64_t aAt, const platform::TFile& b,
+               std::int64_t bAt, std::int64_t count, std::vector<std::uint8_t>& bufferA,
+               std::vector<std::uint8_t>& bufferB) {
   constexpr std::size_t Chunk = std::size_t{1} << 20;
   bufferA.resize(Chunk);
   bufferB.resize(Chunk);
   while (count > 0) {
     const auto chunk = static_cast<std::size_t>(std::min<std::int64_t>(count, Chunk));
-    const auto gotA = ReadUpTo(a, bufferA.data(), chunk, static_cast<std::uint64_t>(aAt));
-    const auto gotB = ReadUpTo(b, bufferB.data(), chunk, static_cast<std::uint64_t>(bAt));
+    const auto gotA = a.ReadAt(bufferA.data(), chunk, static_cast<std::uint64_t>(aAt));
+    const auto gotB = b.ReadAt(bufferB.data(), chunk, static_cast<std::uint64_t>(bAt));
     if (!gotA || !gotB || *gotA != chunk || *gotB != chunk ||
         std::memcmp(bufferA.data(), bufferB.data(), chunk) != 0) {
       return false;
@@ -125,13 +130,10 @@ bool SameBytes(int a, std::int64_t aAt, int b, std::int64_t bAt, std::int64_t co
 TCompactResult CompactArchive(const TVarConst& state, const std::string& newPath) {
   const TWarFile& file = *state.WarStream;
   const std::int64_t fileSize = file.Size();
-  struct stat target {};
-  if (::stat(newPath.c_str(), &target) == 0) {
-    const TFileId archive = file.Identity();
-    if (archive.device == static_cast<std::uint64_t>(target.st_dev) &&
-        archive.inode == static_cast<std::uint64_t>(target.st_ino)) {
-      throw StreamError("Cannot create file " + newPath + ": it is the archive itself");
-    }
+  if (const platform::TFile there =
+          platform::OpenFile(platform::Utf8Path(newPath), platform::ReadOnly);
+      there.IsOpen() && there.Identity() == std::optional<TFileId>(file.Identity())) {
+    throw StreamError("Cannot create file " + newPath + ": it is the archive itself");
   }
 
   const std::int32_t count = state.EntryCount;
@@ -194,22 +196,18 @@ TCompactResult CompactArchive(const TVarConst& state, const std::string& newPath
   const auto failed = [&newPath](const char* what) {
     return StreamError("Cannot create file " + newPath + ": " + what);
   };
-  if (!GuardedWriteAt(copy.fd(), table.data(), table.size(), 0)) throw failed("cannot write it");
+  if (!GuardedWriteAt(copy.file(), table.data(), table.size(), 0)) throw failed("cannot write it");
   for (const TMove& move : moves) {
-    if (!CopyRange(file.Descriptor(), move.from, copy.fd(), move.to, move.size)) {
+    if (!CopyRange(file.File(), move.from, copy.file(), move.to, move.size)) {
       throw failed("cannot copy the entries");
     }
   }
-  // mkostemp makes the file owner-only; the copy gets what a new file gets.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  if (::fchmod(copy.fd(), 0666 & ~mask) != 0) throw failed("cannot sync it");
   // While the copy goes to the disk it is read back: the table as built, every entry as the
   // archive holds it. Only a copy both synced and read back reaches the new name.
   bool synced = false;
-  std::thread syncer([&synced, fd = copy.fd()] { synced = GuardedSync(fd, true); });
+  std::thread syncer([&synced, &copied = copy.file()] { synced = GuardedSync(copied, true); });
   std::vector<std::uint8_t> tableBack(table.size());
-  const auto tableGot = ReadUpTo(copy.fd(), tableBack.data(), tableBack.size(), 0);
+  const auto tableGot = copy.file().ReadAt(tableBack.data(), tableBack.size(), 0);
   const bool tableSame = tableGot && *tableGot == table.size() && tableBack == table;
   bool entriesSame = true;
   std::vector<std::uint8_t> bufferA;
@@ -217,18 +215,22 @@ TCompactResult CompactArchive(const TVarConst& state, const std::string& newPath
   for (std::size_t i = 0; tableSame && entriesSame && i < moves.size(); ++i) {
     const TMove& move = moves[i];
     entriesSame =
-        SameBytes(file.Descriptor(), move.from, copy.fd(), move.to, move.size, bufferA, bufferB);
+        SameBytes(file.File(), move.from, copy.file(), move.to, move.size, bufferA, bufferB);
   }
   syncer.join();
   if (!synced) throw failed("cannot sync it");
   if (!tableSame) throw failed("its table reads back wrong");
   if (!entriesSame) throw failed("its entries read back wrong");
+  // Windows cannot rename a file that is still open.
+  if (!copy.file().Close()) throw failed("cannot write it");
   const TReplaceLock replaced(newPath);
   if (faults::FaultHere()) {
     faults::KillIfArmedToKill();
     throw failed("cannot move it in place");
   }
-  if (::rename(copy.path().c_str(), newPath.c_str()) != 0) throw failed("cannot move it in place");
+  if (platform::ReplaceFile(copy.path(), platform::Utf8Path(newPath)) != 0) {
+    throw failed("cannot move it in place");
+  }
   copy.Placed();
   // Complete under its name either way; only whether the name survives a crash is in doubt.
   if (!GuardedSyncFolderOf(newPath)) {

@@ -6,6 +6,7 @@
 
 #include "archive/journal.h"
 #include "archive/undo_history.h"
+#include "platform/platform.h"
 #include "support/file_io.h"
 #include "support/formatting.h"
 #include "support/stream_error.h"
@@ -87,6 +88,7 @@ std::string SafeEntryFileName(const std::string& entryName) {
     if (c == '/' || c == '\\' || c == ':' || byte < 0x20 || byte == 0x7F) c = '_';
   }
   if (std::all_of(safe.begin(), safe.end(), [](char c) { return c == '.'; })) safe.insert(0, "_");
+  platform::MakeFileNameKept(safe);
   return safe;
 }
 
@@ -109,17 +111,17 @@ std::int32_t ExtractEntry(TVarConst& state, TFrontEnd& frontEnd,
       if (!chosen) return refused;
       target = *chosen;
       shown = *chosen;
-      folderPath = std::filesystem::path(*chosen).parent_path();
-      fileName = std::filesystem::path(*chosen).filename().string();
+      folderPath = platform::Utf8Path(*chosen).parent_path();
+      fileName = platform::Utf8Of(platform::Utf8Path(*chosen).filename());
     } else {
       shown = SafeEntryFileName(name);
       fileName = shown;
-      target = (folderPath / shown).string();
+      target = platform::Utf8Of(folderPath / platform::Utf8Path(shown));
     }
     first = false;
     ReadEntry(state, index);
     // Every file of this extract goes into the folder as it was when the first was written.
-    if (!folder) folder = std::make_unique<TOpenFolder>(folderPath.string(), target);
+    if (!folder) folder = std::make_unique<TOpenFolder>(platform::Utf8Of(folderPath), target);
     // The archive is held with no sharing, so it cannot be created anew under any of its names.
     if (WriteWholeFileIn(*folder, fileName, target, state.EntryBuffer,
                          state.WarStream->Identity()) == TFolderWrite::SymbolicLink) {

@@ -1,11 +1,10 @@
 #include "archive/open_archive.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "archive/journal.h"
 #include "archive/undo_history.h"
+#include "platform/platform.h"
 #include "support/file_io.h"
 #include "support/formatting.h"
 #include "support/stream_error.h"
@@ -29,7 +28,7 @@ std::unique_ptr<TWarFile> OpenAndRecover(const std::string& path, const std::str
     const std::string journal = JournalPathFor(path);
     const std::optional<TJournalContents> contents = ReadJournal(journal);
     // A journal this user cannot even read may well be this archive's.
-    const bool unreadable = !contents && ::access(journal.c_str(), R_OK) != 0;
+    const bool unreadable = !contents && !platform::CanRead(platform::Utf8Path(journal));
     if (unreadable || (contents && contents->identity == reader->Identity())) {
       throw StreamError("Cannot open file " + path + ": " + JournalPathFor(path) +
                         " holds an interrupted write, which only a user who can write the "
@@ -89,12 +88,12 @@ void OpenWarDIR(TVarConst& state, TFrontEnd& frontEnd, const std::optional<std::
     return;
   }
   state.WarFileName = chosen;
-  const std::filesystem::path asPath(chosen);
-  std::string folder = asPath.parent_path().string();
+  const std::filesystem::path asPath = platform::Utf8Path(chosen);
+  std::string folder = platform::Utf8Of(asPath.parent_path());
   if (!folder.empty() && folder.back() != '/') folder.push_back('/');
   frontEnd.SetOpenDialogFolder(folder);
-  frontEnd.SetWindowCaption(asPath.filename().string() + " - " + std::string(ProductName) + " " +
-                            std::string(ProductVersion));
+  frontEnd.SetWindowCaption(platform::Utf8Of(asPath.filename()) + " - " + std::string(ProductName) +
+                            " " + std::string(ProductVersion));
 
   state.WarStream.reset();
   if (state.History) state.History->Clear();
@@ -103,7 +102,7 @@ void OpenWarDIR(TVarConst& state, TFrontEnd& frontEnd, const std::optional<std::
   // leaves an empty list rather than entries that point into a closed file.
   state.EntryCount = 0;
   try {
-    const std::string name = asPath.filename().string();
+    const std::string name = platform::Utf8Of(asPath.filename());
     if (mode == TOpenMode::ReadWrite || FileExists(JournalPathFor(chosen))) {
       state.WarStream = OpenAndRecover(chosen, name, state.OpenNotice, mode);
     }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "support/file_io.h"
 
@@ -24,7 +25,7 @@ class TWarFile {
 
   TWarFile(const TWarFile&) = delete;
   TWarFile& operator=(const TWarFile&) = delete;
-  ~TWarFile();
+  ~TWarFile() = default;
 
   // The current size of the file; throws "Stream read error" when it cannot be determined.
   std::int64_t Size() const;
@@ -51,14 +52,15 @@ class TWarFile {
   using TIdentity = TFileId;
   TIdentity Identity() const;
 
-  // For copies the kernel makes between files (copy_file_range); the file stays ours.
-  int Descriptor() const { return fd_; }
+  // For copies the system makes between files; the file stays ours.
+  const platform::TFile& File() const { return file_; }
 
   const std::string& Path() const { return path_; }
 
  private:
-  TWarFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-  int fd_;
+  TWarFile(platform::TFile file, std::string path)
+      : file_(std::move(file)), path_(std::move(path)) {}
+  platform::TFile file_;
   std::string path_;
 };
 

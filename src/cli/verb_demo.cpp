@@ -1,11 +1,10 @@
-#include <sys/stat.h>
-
 #include <ostream>
 
 #include "archive/archive_builder.h"
 #include "cli/verb_parser.h"
 #include "cli/verbs.h"
 #include "demo/demo_archive.h"
+#include "platform/platform.h"
 #include "support/file_io.h"
 
 namespace tarvex::cli {
@@ -19,8 +18,8 @@ int RunDemo(VerbArgs args, std::ostream& out, std::ostream& err) {
   parser.app.add_option("OUT.DIR", target)->required();
   parser.app.add_flag("--force", force);
   if (auto status = parser.Parse(args, err)) return *status;
-  struct stat info {};
-  if (!force && ::lstat(target.c_str(), &info) == 0) {
+  if (!force &&
+      platform::StatusOf(platform::Utf8Path(target), false).kind != platform::TKind::Missing) {
     err << "tarvex demo: " << target << " exists; --force replaces it\n";
     return ExitFailed;
   }

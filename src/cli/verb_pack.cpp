@@ -1,6 +1,3 @@
-#include <signal.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <iostream>
 #include <ostream>
@@ -10,35 +7,12 @@
 #include "cli/verb_parser.h"
 #include "cli/verbs.h"
 #include "packs/pack_commands.h"
+#include "platform/platform.h"
 #include "support/settings.h"
 
 namespace tarvex::cli {
 
 namespace {
-
-volatile sig_atomic_t interrupted = 0;
-
-void OnInterrupt(int) {
-  interrupted = 1;
-}
-
-// Ctrl+C stands for Escape: the command aborts at its next check point and cleans up.
-class TInterruptAsEscape {
- public:
-  TInterruptAsEscape() {
-    interrupted = 0;
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGINT, &action, &previous_);
-  }
-  TInterruptAsEscape(const TInterruptAsEscape&) = delete;
-  TInterruptAsEscape& operator=(const TInterruptAsEscape&) = delete;
-  ~TInterruptAsEscape() { ::sigaction(SIGINT, &previous_, nullptr); }
-
- private:
-  struct sigaction previous_ {};
-};
 
 // The percentage on standard error while it is a terminal; nothing otherwise.
 class TConsolePackProgress : public TPackProgress {
@@ -55,11 +29,7 @@ class TConsolePackProgress : public TPackProgress {
     shown_ = true;
   }
   void LetEventsThrough() override {}
-  bool EscapePressed() override {
-    const bool pressed = interrupted != 0;
-    interrupted = 0;
-    return pressed;
-  }
+  bool EscapePressed() override { return platform::TInterruptHook::TakeInterrupt(); }
 
  private:
   std::ostream* out_;
@@ -82,7 +52,7 @@ std::string PackPasswordForCli() {
 }
 
 std::ostream* ProgressStream(std::ostream& err) {
-  return &err == &std::cerr && ::isatty(STDERR_FILENO) ? &err : nullptr;
+  return &err == &std::cerr && platform::StandardErrorIsTerminal() ? &err : nullptr;
 }
 
 int Finish(TPackCommandResult result, const TPackFrontEnd& frontEnd, std::ostream& out,
@@ -137,7 +107,8 @@ int RunPack(VerbArgs args, std::ostream& out, std::ostream& err) {
   frontEnd.lastStatus.clear();
   frontEnd.answerYes = yes;
   TConsolePackProgress progress(ProgressStream(err));
-  TInterruptAsEscape interruptAsEscape;
+  // Ctrl+C stands for Escape: the command aborts at its next check point and cleans up.
+  const platform::TInterruptHook interruptAsEscape;
 
   if (!building) {
     frontEnd.fileToOpen = pack;
