@@ -29,6 +29,17 @@ namespace tarvex::bench {
 
 namespace {
 
+bool WriteAll(int fd, const std::uint8_t* data, std::size_t count, std::uint64_t at) {
+  while (count > 0) {
+    const ssize_t wrote = ::pwrite(fd, data, count, static_cast<off_t>(at));
+    if (wrote <= 0) return false;
+    data += wrote;
+    count -= static_cast<std::size_t>(wrote);
+    at += static_cast<std::uint64_t>(wrote);
+  }
+  return true;
+}
+
 constexpr int EntryCount = 2999;
 constexpr std::int64_t ArchiveBytes = std::int64_t{1} << 30;
 // Every tenth entry was replaced by a longer one: its old bytes stay behind it, unused.
@@ -82,8 +93,8 @@ class TBigArchive {
       std::vector<std::uint8_t> head = picture ? BitmapHead(each) : std::vector<std::uint8_t>{};
       std::copy(head.begin(), head.end(), bytes.begin() + (grew ? LeftOver : 0));
       const std::int64_t length = each + (grew ? LeftOver : 0);
-      if (!WriteAllAt(fd, bytes.data(), static_cast<std::size_t>(length),
-                      static_cast<std::uint64_t>(at))) {
+      if (!WriteAll(fd, bytes.data(), static_cast<std::size_t>(length),
+                    static_cast<std::uint64_t>(at))) {
         std::abort();
       }
       at += length;
@@ -92,7 +103,7 @@ class TBigArchive {
     end.Offset = end.Size = static_cast<std::int32_t>(MaxArchiveBytes);
     const auto endBytes = end.ToBytes();
     records.insert(records.end(), endBytes.begin(), endBytes.end());
-    if (!WriteAllAt(fd, records.data(), records.size(), 0) || ::fsync(fd) != 0) std::abort();
+    if (!WriteAll(fd, records.data(), records.size(), 0) || ::fsync(fd) != 0) std::abort();
     ::close(fd);
   }
   ~TBigArchive() {

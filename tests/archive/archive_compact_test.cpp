@@ -1,8 +1,10 @@
 #include "archive/archive_compact.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <csignal>
 #include <filesystem>
@@ -112,7 +114,7 @@ TEST_F(CompactTest, KeepsRecordsBytesAndTwinsAndDropsTheRest) {
 TEST_F(CompactTest, RefusesTheArchiveItselfAndACopyHeldOpen) {
   testing::WriteFileBytes(copy, BytesOf("old copy"));
   const std::string link = dir.file("LINK.DIR");
-  ASSERT_EQ(::link(archive.c_str(), link.c_str()), 0);
+  std::filesystem::create_hard_link(archive, link);
   const auto before = ReadFileBytes(archive);
   TOpened old(archive);
   for (const std::string& target : {archive, dir.path() + "/./WARCOMP.DIR", link}) {
@@ -154,11 +156,18 @@ TEST_F(CompactTest, AFaultAnywhereLeavesTheOldCopyOrTheWholeNewOne) {
     }
   };
   for (std::uint64_t step = 1; step <= points; ++step) {
-    for (const TFault fault : {TFault::FailOnce, TFault::FailFromHere, TFault::Kill}) {
+#ifdef _WIN32
+    // A kill needs a child process that runs on from here, which only fork makes.
+    const TFault faultKinds[] = {TFault::FailOnce, TFault::FailFromHere};
+#else
+    const TFault faultKinds[] = {TFault::FailOnce, TFault::FailFromHere, TFault::Kill};
+#endif
+    for (const TFault fault : faultKinds) {
       SCOPED_TRACE("fault " + std::to_string(int(fault)) + " at point " + std::to_string(step));
       testing::WriteFileBytes(copy, oldCopy);
       std::optional<bool> reported;
       if (fault == TFault::Kill) {
+#ifndef _WIN32
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -169,6 +178,7 @@ TEST_F(CompactTest, AFaultAnywhereLeavesTheOldCopyOrTheWholeNewOne) {
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+#endif
       } else {
         faults::Arm(step, fault);
         reported = run();
