@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "archive/journal.h"
+#include "archive/undo_history.h"
 #include "support/file_io.h"
 #include "support/formatting.h"
 #include "support/stream_error.h"
@@ -22,6 +24,38 @@ const TWarDirEntry& RecordAt(const TVarConst& state, std::int32_t index) {
 std::string ImportTooLargeText(const std::string& path) {
   return "ERROR! " + path + " is larger than " + FormatThousands(MaxArchiveBytes) +
          " bytes\r\nImport Aborted!";
+}
+
+// The records of the listed entries: no entry's bytes may be written over them.
+TByteRange DirectoryTable(const TVarConst& state) {
+  return {0,
+          static_cast<std::int64_t>(state.EntryCount) * static_cast<std::int64_t>(WarRecordSize)};
+}
+
+bool Overlaps(const TByteRange& a, const TByteRange& b) {
+  return a.length > 0 && b.length > 0 && a.offset < b.offset + b.length &&
+         b.offset < a.offset + a.length;
+}
+
+// Whether writing `target` in place would also change an entry other than `index`. A twin (the
+// same Offset and Size) changes with it: the two are one entry under two names.
+bool SharesBytes(const TVarConst& state, std::uint16_t index, const TByteRange& target) {
+  const TWarDirEntry& own = state.WarEntries[index];
+  for (std::int32_t other = 0; other < state.EntryCount; ++other) {
+    if (other == index) continue;
+    const TWarDirEntry& record = state.WarEntries[static_cast<std::size_t>(other)];
+    if (record.Offset == own.Offset && record.Size == own.Size) continue;
+    if (Overlaps(target, {record.Offset, record.Size})) return true;
+  }
+  return false;
+}
+
+// Ends a write: the journal goes into the undo history when there is one, else it is removed.
+void Commit(TVarConst& state, TArchiveTransaction& transaction, const std::string& entryName) {
+  const std::string keepAs =
+      state.History ? state.History->NextStepPath(transaction.JournalSize()) : std::string();
+  const bool kept = transaction.Commit(keepAs);
+  if (state.History) state.History->Record(entryName, kept);
 }
 
 }  // namespace
@@ -124,14 +158,36 @@ bool ImportEntry(TVarConst& state, TFrontEnd& frontEnd, std::int32_t target, Imp
 }
 
 bool UpdateWARfromStream(TVarConst& state, TFrontEnd& frontEnd, std::uint16_t index) {
+  return UpdateWARfromStream(state, frontEnd, index, state.EntryBuffer);
+}
+
+bool UpdateWARfromStream(TVarConst& state, TFrontEnd& frontEnd, std::uint16_t index,
+                         std::span<const std::uint8_t> bytes) {
   if (!state.WarStream || index >= state.EntryCount) throw StreamError::WriteFailed();
   TWarDirEntry& record = state.WarEntries[index];
   TWarFile& file = *state.WarStream;
-  const std::int64_t count = static_cast<std::int64_t>(state.EntryBuffer.size());
+  const std::int64_t count = static_cast<std::int64_t>(bytes.size());
   const std::int64_t recordOffset = static_cast<std::int64_t>(index) * WarRecordSize;
+  const TByteRange recordRange{recordOffset, static_cast<std::int64_t>(WarRecordSize)};
 
-  if (count > record.Size) {
-    frontEnd.SetStatusText("ERROR! Input file is bigger than the current entry");
+  bool append = count > record.Size;
+  if (!append && count > 0) {
+    // A record with a negative Offset has no place to write to; refuse before the record changes.
+    if (record.Offset < 0) throw StreamError::WriteFailed();
+    const TByteRange target{record.Offset, count};
+    if (Overlaps(target, DirectoryTable(state))) {
+      frontEnd.ShowErrorDialog("Error", "ERROR! " + record.NameText() +
+                                            " lies on the directory records\r\nUpdate Aborted!");
+      return false;
+    }
+    append = SharesBytes(state, index, target);
+  }
+
+  if (append) {
+    frontEnd.SetStatusText(count > record.Size
+                               ? "ERROR! Input file is bigger than the current entry"
+                               : "ERROR! " + record.NameText() +
+                                     " shares its bytes with another entry");
     if (!frontEnd.AskYesNo("Do you want to continue?")) return false;
     auto freeSpace = state.FreeSpaceOf(state.WarFileName);
     if (!freeSpace || *freeSpace < static_cast<std::uint64_t>(count)) {
@@ -145,26 +201,24 @@ bool UpdateWARfromStream(TVarConst& state, TFrontEnd& frontEnd, std::uint16_t in
                                             " bytes\r\nUpdate Aborted!");
       return false;
     }
-    const TWarDirEntry before = record;
-    record.Offset = static_cast<std::int32_t>(end);
-    record.Size = static_cast<std::int32_t>(count);
-    try {
-      file.WriteAt(end, state.EntryBuffer);
-      // The bytes must be on the disk before the record points at them.
-      file.SyncData();
-      file.WriteAt(recordOffset, record.ToBytes());
-    } catch (...) {
-      record = before;
-      throw;
-    }
+    TWarDirEntry moved = record;
+    moved.Offset = static_cast<std::int32_t>(end);
+    moved.Size = static_cast<std::int32_t>(count);
+    TArchiveTransaction transaction(file, {recordRange});
+    file.WriteAt(end, bytes);
+    // The bytes must be on the disk before the record points at them.
+    file.SyncData();
+    file.WriteAt(recordOffset, moved.ToBytes());
+    Commit(state, transaction, record.NameText());
+    record = moved;
   } else {
-    // A record with a negative Offset has no place to write to; refuse before the record changes.
-    if (record.Offset < 0 && count > 0) throw StreamError::WriteFailed();
     TWarDirEntry shrunk = record;
     shrunk.Size = static_cast<std::int32_t>(count);
+    TArchiveTransaction transaction(file, {recordRange, TByteRange{record.Offset, count}});
     file.WriteAt(recordOffset, shrunk.ToBytes());
+    file.WriteAt(record.Offset, bytes);
+    Commit(state, transaction, record.NameText());
     record = shrunk;
-    file.WriteAt(record.Offset, state.EntryBuffer);
   }
   frontEnd.SetStatusText("DONE! Tarvanix Data File Updated! - " + PlainDecimal(count) +
                          " bytes written.");

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,17 @@ bool ImportEntry(TVarConst& state, TFrontEnd& frontEnd, std::int32_t target, Imp
 // The one write path: replaces entry `index` with the bytes of EntryBuffer, in place when they fit
 // and appended at the end of the archive otherwise (after a question and a free-space test).
 // Returns true when the archive was written.
+//
+// Each write is one transaction (archive/journal.h): a failure or a crash at any point leaves
+// every entry with its old bytes or its new ones. Bytes that would land on the directory records
+// are refused; bytes that fit but would also change another entry (one that is not an exact
+// twin) are appended instead, after the same question.
 bool UpdateWARfromStream(TVarConst& state, TFrontEnd& frontEnd, std::uint16_t index);
+
+// The same with the new bytes given, for callers that hold them elsewhere (a pack's payload):
+// no copy into EntryBuffer.
+bool UpdateWARfromStream(TVarConst& state, TFrontEnd& frontEnd, std::uint16_t index,
+                         std::span<const std::uint8_t> bytes);
 
 inline constexpr const char* AllFilesFilter = "All Files|*.*";
 

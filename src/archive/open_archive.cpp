@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "archive/journal.h"
+#include "archive/undo_history.h"
 #include "support/file_io.h"
 #include "support/formatting.h"
 
@@ -48,18 +50,35 @@ void OpenWarDIR(TVarConst& state, TFrontEnd& frontEnd, const std::optional<std::
                             std::string(ProductVersion));
 
   state.WarStream.reset();
+  if (state.History) state.History->Clear();
+  state.OpenNotice.clear();
   // With the previous archive closed its entries can no longer be read; an open that fails here
   // leaves an empty list rather than entries that point into a closed file.
   state.EntryCount = 0;
   try {
     state.WarStream = TWarFile::OpenExclusive(chosen);
+    const std::string name = asPath.filename().string();
+    switch (RecoverInterruptedWrite(*state.WarStream)) {
+      case TRecovery::Restored:
+        state.OpenNotice = name + " restored after an interrupted write";
+        break;
+      case TRecovery::Foreign:
+        state.OpenNotice = name + ": " + JournalPathFor(chosen) +
+                           " is not the journal of this archive; it was left alone, and no "
+                           "change can be written until it is removed";
+        break;
+      case TRecovery::NoJournal:
+      case TRecovery::Discarded:
+        break;
+    }
     state.EntryCount = ReadWarDirectory(state);
   } catch (...) {
     frontEnd.EntryListReset();
     throw;
   }
   frontEnd.EntryListReset();
-  frontEnd.SetStatusText(PlainDecimal(state.EntryCount) + " Entry Found");
+  const std::string found = PlainDecimal(state.EntryCount) + " Entry Found";
+  frontEnd.SetStatusText(state.OpenNotice.empty() ? found : state.OpenNotice + " - " + found);
 }
 
 }  // namespace tarvex

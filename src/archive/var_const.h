@@ -12,6 +12,8 @@
 
 namespace tarvex {
 
+class TUndoHistory;
+
 // A growable byte buffer; never shrunk while the process runs.
 using TByteBuffer = std::vector<std::uint8_t>;
 
@@ -32,6 +34,12 @@ struct TVarConst {
   std::string WorkFile;
   std::uint8_t ProgressPercent = 0;
   TWarDirEntry PackRecord;
+
+  // The window's undo history of the open archive; none for the one-shot command-line tool.
+  std::shared_ptr<TUndoHistory> History;
+  // Set by the open when it had to roll back an interrupted write (or found a journal it left
+  // alone); empty otherwise.
+  std::string OpenNotice;
 
   // Free bytes on the disk that holds `path`, or nothing when that cannot be determined.
   std::function<std::optional<std::uint64_t>(const std::string& path)> FreeSpaceOf;

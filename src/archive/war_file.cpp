@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support/fault_points.h"
 #include "support/file_io.h"
 #include "support/stream_error.h"
 
@@ -44,13 +45,27 @@ void TWarFile::ReadExactlyAt(std::int64_t offset, std::span<std::uint8_t> bytes)
 void TWarFile::WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) return;
   if (offset < 0 ||
-      !WriteAllAt(fd_, bytes.data(), bytes.size(), static_cast<std::uint64_t>(offset))) {
+      !GuardedWriteAt(fd_, bytes.data(), bytes.size(), static_cast<std::uint64_t>(offset))) {
     throw StreamError::WriteFailed();
   }
 }
 
 void TWarFile::SyncData() {
-  if (::fdatasync(fd_) != 0) throw StreamError::WriteFailed();
+  if (!GuardedSync(fd_)) throw StreamError::WriteFailed();
+}
+
+void TWarFile::Truncate(std::int64_t size) {
+  if (faults::FaultHere()) {
+    faults::KillIfArmedToKill();
+    throw StreamError::WriteFailed();
+  }
+  if (size < 0 || ::ftruncate(fd_, static_cast<off_t>(size)) != 0) throw StreamError::WriteFailed();
+}
+
+TWarFile::TIdentity TWarFile::Identity() const {
+  const std::optional<TFileId> identity = FileIdOf(fd_);
+  if (!identity) throw StreamError::ReadFailed();
+  return *identity;
 }
 
 }  // namespace tarvex

@@ -37,10 +37,16 @@ class TWarFile {
   // Makes what was written durable; throws "Stream write error" when that fails.
   void SyncData();
 
-  const std::string& Path() const { return path_; }
+  // Cuts the file back to `size` bytes; throws "Stream write error" when that fails.
+  void Truncate(std::int64_t size);
 
-  // Which file is open, whatever path it was opened by; nothing when it cannot be determined.
-  std::optional<TFileId> Identity() const { return FileIdOf(fd_); }
+  // Device and inode of the open file, whatever path it was opened by: what a journal names its
+  // archive by, and how other files are told apart from it. Throws "Stream read error" when it
+  // cannot be determined.
+  using TIdentity = TFileId;
+  TIdentity Identity() const;
+
+  const std::string& Path() const { return path_; }
 
  private:
   TWarFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}

@@ -38,6 +38,8 @@ bool OpenArchive(const std::string& path, TVarConst& state, TConsoleFrontEnd& fr
   frontEnd.printStatus = false;
   OpenWarDIR(state, frontEnd, path);
   frontEnd.printStatus = printing;
+  // A rolled-back write is news whatever the verb.
+  if (!state.OpenNotice.empty()) err << state.OpenNotice << '\n';
   if (!state.WarStream) {
     err << frontEnd.lastStatus << '\n';
     return false;

@@ -48,8 +48,10 @@ TApplyEnd ApplyPayload(TVarConst& state, TFrontEnd& frontEnd, TPackProgress& pro
         matched = true;
         ++matchedRecords;
       }
-      state.EntryBuffer.assign(next.bytes.begin(), next.bytes.end());
-      if (!UpdateWARfromStream(state, frontEnd, static_cast<std::uint16_t>(index))) ++notApplied;
+      // Straight from the payload: a second copy of a large entry would double the peak.
+      if (!UpdateWARfromStream(state, frontEnd, static_cast<std::uint16_t>(index), next.bytes)) {
+        ++notApplied;
+      }
       state.ProgressPercent =
           static_cast<std::uint8_t>(50 + matchedRecords * 50 / reader.RecordCount());
       progress.ShowPercent(state.ProgressPercent);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "support/fault_points.h"
 #include "support/folders.h"
 #include "support/stream_error.h"
 
@@ -223,6 +224,40 @@ std::optional<std::uint64_t> RegularFileSize(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
   return static_cast<std::uint64_t>(info.st_size);
+}
+
+bool GuardedWriteAt(int fd, const std::uint8_t* data, std::size_t count, std::uint64_t offset) {
+  if (faults::FaultHere()) {
+    WriteAllAt(fd, data, count / 2, offset);
+    faults::KillIfArmedToKill();
+    return false;
+  }
+  return WriteAllAt(fd, data, count, offset);
+}
+
+bool GuardedSync(int fd, bool metadata) {
+  if (faults::FaultHere()) {
+    faults::KillIfArmedToKill();
+    return false;
+  }
+  return (metadata ? ::fsync(fd) : ::fdatasync(fd)) == 0;
+}
+
+bool GuardedSyncFolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+  Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir.valid()) return false;
+  return GuardedSync(dir.get(), true);
+}
+
+bool GuardedRemove(const std::string& path) {
+  if (faults::FaultHere()) {
+    faults::KillIfArmedToKill();
+    return false;
+  }
+  return ::unlink(path.c_str()) == 0 || errno == ENOENT;
 }
 
 }  // namespace tarvex

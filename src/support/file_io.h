@@ -113,4 +113,14 @@ bool WriteAllAt(int fd, const std::uint8_t* data, std::size_t count, std::uint64
 std::optional<std::size_t> ReadUpTo(int fd, std::uint8_t* data, std::size_t count,
                                     std::uint64_t offset);
 
+// The writes and syncs of an archive and of its journal: each one passes a fault point (see
+// support/fault_points.h). A write armed to fail writes half of its bytes, as a torn write would.
+bool GuardedWriteAt(int fd, const std::uint8_t* data, std::size_t count, std::uint64_t offset);
+// fdatasync, or fsync with `metadata` (a new file's size, a folder's names).
+bool GuardedSync(int fd, bool metadata = false);
+// Makes the names in the folder holding `path` durable (fsync of the folder).
+bool GuardedSyncFolderOf(const std::string& path);
+// Removes a file; false when it is there and cannot be removed.
+bool GuardedRemove(const std::string& path);
+
 }  // namespace tarvex

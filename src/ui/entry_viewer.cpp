@@ -8,7 +8,7 @@
 #include "ui/main_window.h"
 #include "ui/sound_player.h"
 #include "ui/status_bar.h"
-#include "ui/text_codec.h"
+#include "text/text_codec.h"
 #include "ui/text_editor.h"
 #include "ui/ui_text.h"
 
@@ -40,17 +40,7 @@ void TF_Main::ActionEntry() {
         LV->setCurrentRow(*textEntry_, QItemSelectionModel::ClearAndSelect);
       }
     };
-    bool goOn = false;
-    try {
-      goOn = SettleTextEdits();
-    } catch (...) {
-      stay();
-      throw;
-    }
-    if (!goOn) {
-      stay();
-      return;
-    }
+    if (!SettleTextEditsOrStay(stay)) return;
   }
   ShowCurrentEntry();
 }
@@ -161,6 +151,18 @@ bool TF_Main::TextEdited() const {
 void TF_Main::MarkTextUnchanged() {
   B_UpdateTxt->setEnabled(false);
   B_ReloadTXt->setEnabled(false);
+}
+
+bool TF_Main::SettleTextEditsOrStay(const std::function<void()>& stay) {
+  bool goOn = false;
+  try {
+    goOn = SettleTextEdits();
+  } catch (...) {
+    stay();
+    throw;
+  }
+  if (!goOn) stay();
+  return goOn;
 }
 
 bool TF_Main::SettleTextEdits(bool leaving) {

@@ -17,6 +17,7 @@
 #include <exception>
 
 #include "archive/open_archive.h"
+#include "archive/undo_history.h"
 #include "support/settings.h"
 #include "ui/entry_list.h"
 #include "ui/list_icons.h"
@@ -70,6 +71,8 @@ TF_Main::TF_Main(TVarConst& state, std::unique_ptr<TWindowServices> services, QW
       services_(std::move(services)),
       sound_(std::make_unique<TSoundPlayer>()) {
   setObjectName("F_Main");
+  // The window keeps each change's old bytes for Undo; the command-line tool does not.
+  if (!state_.History) state_.History = std::make_shared<TUndoHistory>(UserCacheFolder());
   EndProcess = [](int code) { QCoreApplication::exit(code); };
   move(510, 339);
   resize(476, 346);
@@ -125,6 +128,8 @@ void TF_Main::BuildMenus() {
 
   M_Edit = menuBar()->addMenu("&Edit");
   M_Edit->setObjectName("M_Edit");
+  M_Undo = action(M_Edit, "M_Undo", "&Undo", QKeySequence("Ctrl+Z"), [this] { UndoChange(); });
+  M_N5 = separator(M_Edit, "M_N5");
   M_Copy = action(M_Edit, "M_Copy", "&Copy", QKeySequence("Ctrl+C"), {});
   connect(M_Copy, &QAction::triggered, this,
           [this] { Command([this] { Copy2Clipboard(M_Copy); }); });
@@ -444,6 +449,7 @@ QList<QAction*> TF_Main::CommandActions() const {
   return {M_OpenWarDir,
           ImporttoSelectedEntry1,
           M_ExtractSelectedFiles,
+          M_Undo,
           M_LoadQVKUpdatePack,
           M_SaveQVKUpdatePack,
           M_Exit,

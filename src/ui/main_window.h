@@ -79,6 +79,9 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   virtual void OpenWarDIRfromMRU(QObject* sender, const std::string& fileName);
   virtual void ImportEntry();
   virtual void ExtractEntry();
+  // Edit > Undo: typing in the editor that is not written back yet, else the newest change of
+  // this session put back.
+  virtual void UndoChange();
   // The clipboard commands; `sender` tells the plain paste (SB_PASTE) from the stretched one.
   virtual void Copy2Clipboard(QObject* sender);
   virtual void PasteClipboard(QObject* sender);
@@ -129,6 +132,8 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   QAction* M_SaveQVKUpdatePack = nullptr;
   QAction* M_N2 = nullptr;
   QAction* M_Exit = nullptr;
+  QAction* M_Undo = nullptr;
+  QAction* M_N5 = nullptr;
   QAction* M_Copy = nullptr;
   QAction* Paste1 = nullptr;
   QAction* M_Paste = nullptr;
@@ -215,6 +220,9 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   // back (Update) and goes on only when they were written; No discards them (when `leaving`, the
   // window goes away and nothing needs showing); Cancel stays. True to go on.
   bool SettleTextEdits(bool leaving = false);
+  // SettleTextEdits for a change the user started: when it does not go on (or fails), `stay`
+  // puts the window back as it was before the change.
+  bool SettleTextEditsOrStay(const std::function<void()>& stay);
   // Update: writes the editor's text into its entry. True when it was written.
   bool WriteTextBack();
   void MarkTextUnchanged();

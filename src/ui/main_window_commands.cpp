@@ -8,6 +8,7 @@
 
 #include "archive/entry_data.h"
 #include "archive/open_archive.h"
+#include "archive/undo_history.h"
 #include "packs/pack_commands.h"
 #include "paste/clipboard_paste.h"
 #include "support/file_io.h"
@@ -83,17 +84,7 @@ void TF_Main::OpenWarDIRfromMRU(QObject* sender, const std::string& fileName) {
       MRU->RebuildMenu();
     }
   };
-  bool goOn = false;
-  try {
-    goOn = SettleTextEdits();
-  } catch (...) {
-    stay();
-    throw;
-  }
-  if (!goOn) {
-    stay();
-    return;
-  }
+  if (!SettleTextEditsOrStay(stay)) return;
   OD.fileName = PathFromCore(fileName);
   // The archive open now enters the list (when its file exists), then the picked one opens.
   tarvex::OpenWarDIRfromMRU(*MRU, state_, *this, OD.fileName);
@@ -113,6 +104,25 @@ void TF_Main::ImportEntry() {
   if (openDialogCancelled_) return;
   LV->viewport()->update();
   ShowCurrentEntry();
+}
+
+void TF_Main::UndoChange() {
+  // Typing not yet written back is newer than any change of the archive: it goes first.
+  if (TextEdited() && M->document()->isUndoAvailable()) {
+    M->undo();
+    return;
+  }
+  if (!state_.History) return;
+  const auto current = CurrentEntry();
+  if (!state_.History->Undo(state_, *this)) return;
+  // The directory was read again, which empties the list's selection; the row that was current
+  // shows its restored bytes, and the status keeps saying what was undone.
+  const QString undone = SB->PanelText(0);
+  if (current && *current < LV->count()) {
+    LV->setCurrentRow(*current);
+    ActionEntry();
+  }
+  SetStatus(undone);
 }
 
 QImage TF_Main::ShownPictureOf(std::int32_t index) const {

@@ -154,15 +154,19 @@ TEST_F(UpdateTest, FailedAppendLeavesTheRecordInFileAndMemoryAsTheyWere) {
   EXPECT_EQ(RecordInFile(path, 0).Size, 10);
 }
 
-TEST_F(UpdateTest, InPlaceWritesTheRecordBeforeTheBytes) {
-  // An entry that runs past the end of the file: its in-place bytes grow the file, which fails.
+TEST_F(UpdateTest, FailedInPlaceWriteIsRolledBack) {
+  // An entry that runs past the end of the file: its in-place bytes grow the file, which fails
+  // after the record was written; the journal puts the record back.
+  const auto before = ReadFileBytes(path);
   state.WarEntries[1].Size = 1000;
   {
     FileSizeLimit limit(originalSize);
     state.EntryBuffer.assign(500, 'z');
     EXPECT_THROW(UpdateWARfromStream(state, ui, 1), StreamError);
   }
-  EXPECT_EQ(RecordInFile(path, 1).Size, 500);
+  EXPECT_EQ(ReadFileBytes(path), before);
+  EXPECT_EQ(state.WarEntries[1].Size, 1000);
+  EXPECT_FALSE(FileExists(path + "-journal"));
 }
 
 TEST_F(UpdateTest, ReadingAnEntryOutsideTheFileFailsAndLeavesNothing) {

@@ -12,8 +12,13 @@
 #include <sstream>
 #include <streambuf>
 
+#include "archive/entry_data.h"
+#include "archive/open_archive.h"
 #include "archive/war_file.h"
+#include "support/fault_points.h"
+#include "support/stream_error.h"
 #include "testsupport/archive_files.h"
+#include "testsupport/fake_front_end.h"
 #include "testsupport/temp_dir.h"
 
 namespace tarvex::cli {
@@ -262,6 +267,29 @@ TEST(CliTest, FailuresAndHelp) {
   }
   EXPECT_EQ(Tarvex({"list", dir.file("NONE.DIR")}).err,
             "File " + dir.file("NONE.DIR") + " NOT FOUND!\n");
+}
+
+TEST(CliTest, EveryVerbRollsBackAnInterruptedWriteAndSaysSo) {
+  TTempDir dir;
+  const std::string archive = dir.file("WARCLI.DIR");
+  testing::WriteArchive(archive, {{"A.DAT", BytesOf("aaaa")}, {"B.DAT", BytesOf("bbbb")}});
+  const auto original = ReadFileBytes(archive);
+  {
+    // The disk fails for good at the entry's bytes: the journal stays, the archive is torn.
+    TVarConst state(dir.path());
+    testing::TFakeFrontEnd frontEnd;
+    OpenWarDIR(state, frontEnd, archive);
+    state.EntryBuffer = BytesOf("zz");
+    faults::Arm(10, faults::TFault::FailFromHere);
+    EXPECT_THROW(UpdateWARfromStream(state, frontEnd, 0), StreamError);
+    faults::Disarm();
+  }
+  ASSERT_NE(ReadFileBytes(archive), original);
+  const ToolRun run = Tarvex({"extract", archive, "-o", dir.path(), "1"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err.rfind("WARCLI.DIR restored after an interrupted write\n", 0), 0u) << run.err;
+  EXPECT_EQ(ReadFileBytes(archive), original);
+  EXPECT_FALSE(std::filesystem::exists(archive + "-journal"));
 }
 
 }  // namespace

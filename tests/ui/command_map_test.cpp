@@ -27,6 +27,7 @@ class TRecordingMain : public TF_Main {
   void OpenWarDIR() override { reached << "OpenWarDIR"; }
   void ImportEntry() override { reached << "ImportEntry"; }
   void ExtractEntry() override { reached << "ExtractEntry"; }
+  void UndoChange() override { reached << "UndoChange"; }
   void Copy2Clipboard(QObject* sender) override {
     reached << "Copy2Clipboard:" + sender->objectName();
   }
@@ -61,6 +62,7 @@ TEST_F(CommandMapTest, EveryMenuItemRunsItsHandler) {
       {"M_LoadQVKUpdatePack", "LoadUpdatePack"},
       {"M_SaveQVKUpdatePack", "SaveUpdatePack"},
       {"M_Exit", "ExitProc"},
+      {"M_Undo", "UndoChange"},
       {"M_Copy", "Copy2Clipboard:M_Copy"},
       {"Paste1", "PasteClipboard:Paste1"},
       {"M_Paste", "PasteClipboard:M_Paste"},
@@ -85,8 +87,9 @@ TEST_F(CommandMapTest, FileAndEditMenusReadInOrder) {
             "Open War*.Dir|-|&Import to Selected Entry|&Extract Selected Files|-|"
             "Load QVK Update Pack|Save QVK Update Pack|-|E&xit");
   QStringList edit;
-  for (QAction* item : window->M_Edit->actions()) edit << item->text();
-  EXPECT_EQ(edit.join(u'|'), "&Copy|Paste|Stretch Paste");
+  for (QAction* item : window->M_Edit->actions())
+    edit << (item->isSeparator() ? "-" : item->text());
+  EXPECT_EQ(edit.join(u'|'), "&Undo|-|&Copy|Paste|Stretch Paste");
   QStringList bar;
   for (QAction* item : window->menuBar()->actions()) bar << item->text();
   EXPECT_EQ(bar.join(u'|'), "&File|&Edit|About");
@@ -147,6 +150,7 @@ TEST_F(CommandMapTest, ShortcutsActForTheWholeWindow) {
       {Qt::Key_F9, Qt::NoModifier, "LoadUpdatePack"},
       {Qt::Key_F6, Qt::NoModifier, "SaveUpdatePack"},
       {Qt::Key_C, Qt::ControlModifier, "Copy2Clipboard:M_Copy"},
+      {Qt::Key_Z, Qt::ControlModifier, "UndoChange"},
       {Qt::Key_V, Qt::ControlModifier, "PasteClipboard:Paste1"},
       {Qt::Key_B, Qt::ControlModifier, "PasteClipboard:M_Paste"},
       {Qt::Key_F1, Qt::NoModifier, "ShowInfo"},

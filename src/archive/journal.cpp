@@ -1,0 +1,333 @@
+#include "archive/journal.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <span>
+
+#include "archive/war_dir_entry.h"
+#include "support/fault_points.h"
+#include "support/file_io.h"
+#include "support/stream_error.h"
+
+namespace tarvex {
+
+namespace {
+
+// Layout, little-endian: magic (8), archive size (8), device (8), inode (8), range count (4),
+// zero (4); per range its offset (8), length (8) and old bytes; then the checksum (8) of
+// everything before it.
+constexpr std::array<std::uint8_t, 8> Magic = {'T', 'V', 'X', 'J', 'R', 'N', 'L', 1};
+constexpr std::size_t HeaderSize = 40;
+constexpr std::size_t RangeHeaderSize = 16;
+constexpr std::size_t ChecksumSize = 8;
+constexpr std::size_t CopyChunk = std::size_t{1} << 20;
+
+void PutU64(std::uint8_t* at, std::uint64_t value) {
+  for (int i = 0; i < 8; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+std::uint64_t GetU64(const std::uint8_t* at) {
+  std::uint64_t value = 0;
+  for (int i = 7; i >= 0; --i) value = (value << 8) | at[i];
+  return value;
+}
+
+// A 64-bit checksum taken eight bytes at a time: cheap next to the syncs, and any torn or
+// stale block of the journal changes it.
+class TChecksum {
+ public:
+  void Add(std::span<const std::uint8_t> bytes) {
+    // Whole words while none is pending: the bulk of a journal goes this way.
+    while (pendingCount_ == 0 && bytes.size() >= 8) {
+      Mix(GetU64(bytes.data()));
+      bytes = bytes.subspan(8);
+    }
+    for (std::uint8_t byte : bytes) {
+      pending_ |= static_cast<std::uint64_t>(byte) << (8 * pendingCount_);
+      if (++pendingCount_ == 8) {
+        Mix(pending_);
+        pending_ = 0;
+        pendingCount_ = 0;
+      }
+    }
+  }
+  std::uint64_t Value() const {
+    std::uint64_t h = state_;
+    h ^= pending_ + (static_cast<std::uint64_t>(pendingCount_) << 59) + length_;
+    h *= 0x9E3779B97F4A7C15ULL;
+    h ^= h >> 31;
+    return h;
+  }
+
+ private:
+  void Mix(std::uint64_t word) {
+    state_ = (state_ ^ word) * 0xFF51AFD7ED558CCDULL;
+    state_ ^= state_ >> 29;
+    length_ += 8;
+  }
+  std::uint64_t state_ = 0xCBF29CE484222325ULL;
+  std::uint64_t length_ = 0;
+  std::uint64_t pending_ = 0;
+  unsigned pendingCount_ = 0;
+};
+
+class TFd {
+ public:
+  explicit TFd(int fd) : fd_(fd) {}
+  TFd(const TFd&) = delete;
+  TFd& operator=(const TFd&) = delete;
+  ~TFd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+StreamError NoJournal(const std::string& journalPath) {
+  return StreamError("Cannot create file " + journalPath + ": the archive was not changed");
+}
+
+// Writes the journal for `ranges` of `file` to the new file `fd`; false on any failure.
+bool WriteJournal(int fd, TWarFile& file, const std::vector<TByteRange>& ranges,
+                  std::int64_t archiveSize, std::uint64_t& written) {
+  TChecksum sum;
+  std::uint64_t at = 0;
+  auto put = [&](std::span<const std::uint8_t> bytes) {
+    if (!GuardedWriteAt(fd, bytes.data(), bytes.size(), at)) return false;
+    sum.Add(bytes);
+    at += bytes.size();
+    return true;
+  };
+  const TWarFile::TIdentity identity = file.Identity();
+  std::array<std::uint8_t, HeaderSize> header{};
+  std::copy(Magic.begin(), Magic.end(), header.begin());
+  PutU64(&header[8], static_cast<std::uint64_t>(archiveSize));
+  PutU64(&header[16], identity.device);
+  PutU64(&header[24], identity.inode);
+  PutU64(&header[32], static_cast<std::uint32_t>(ranges.size()));
+  if (!put(header)) return false;
+  std::vector<std::uint8_t> chunk;
+  for (const TByteRange& range : ranges) {
+    // Only bytes the file has can be old bytes; a range beyond its end saves what there is.
+    const std::int64_t begin = std::clamp<std::int64_t>(range.offset, 0, archiveSize);
+    const std::int64_t end = std::clamp<std::int64_t>(
+        range.offset + std::max<std::int64_t>(range.length, 0), begin, archiveSize);
+    std::array<std::uint8_t, RangeHeaderSize> rangeHeader{};
+    PutU64(&rangeHeader[0], static_cast<std::uint64_t>(begin));
+    PutU64(&rangeHeader[8], static_cast<std::uint64_t>(end - begin));
+    if (!put(rangeHeader)) return false;
+    for (std::int64_t pos = begin; pos < end;) {
+      const auto take = static_cast<std::size_t>(std::min<std::int64_t>(end - pos, CopyChunk));
+      chunk.resize(take);
+      file.ReadExactlyAt(pos, chunk);
+      if (!put(chunk)) return false;
+      pos += static_cast<std::int64_t>(take);
+    }
+  }
+  std::array<std::uint8_t, ChecksumSize> checksum{};
+  PutU64(checksum.data(), sum.Value());
+  if (!GuardedWriteAt(fd, checksum.data(), checksum.size(), at)) return false;
+  written = at + checksum.size();
+  return GuardedSync(fd, true);
+}
+
+}  // namespace
+
+std::uint64_t JournalChecksum(const std::uint8_t* bytes, std::size_t count) {
+  TChecksum sum;
+  sum.Add({bytes, count});
+  return sum.Value();
+}
+
+std::string JournalPathFor(const std::string& archivePath) {
+  return archivePath + "-journal";
+}
+
+std::optional<TJournalContents> ReadJournal(const std::string& journalPath) {
+  TFd fd(::open(journalPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (fd.get() < 0) return std::nullopt;
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  const auto fileSize = static_cast<std::uint64_t>(info.st_size);
+  if (fileSize < HeaderSize + ChecksumSize) return std::nullopt;
+  const std::uint64_t bodyEnd = fileSize - ChecksumSize;
+
+  std::array<std::uint8_t, HeaderSize> header{};
+  if (ReadUpTo(fd.get(), header.data(), header.size(), 0) != header.size()) return std::nullopt;
+  if (!std::equal(Magic.begin(), Magic.end(), header.begin())) return std::nullopt;
+  TJournalContents contents;
+  const std::uint64_t archiveSize = GetU64(&header[8]);
+  if (archiveSize > static_cast<std::uint64_t>(MaxArchiveBytes)) return std::nullopt;
+  contents.archiveSize = static_cast<std::int64_t>(archiveSize);
+  contents.identity = {GetU64(&header[16]), GetU64(&header[24])};
+  const std::uint64_t count = GetU64(&header[32]);
+  if (count > (bodyEnd - HeaderSize) / RangeHeaderSize) return std::nullopt;
+  contents.fileSize = fileSize;
+
+  std::uint64_t at = HeaderSize;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    if (bodyEnd - at < RangeHeaderSize) return std::nullopt;
+    std::array<std::uint8_t, RangeHeaderSize> rangeHeader{};
+    if (ReadUpTo(fd.get(), rangeHeader.data(), rangeHeader.size(), at) != rangeHeader.size()) {
+      return std::nullopt;
+    }
+    const std::uint64_t offset = GetU64(&rangeHeader[0]);
+    const std::uint64_t length = GetU64(&rangeHeader[8]);
+    at += RangeHeaderSize;
+    // Old bytes lie inside the archive as it was; both numbers are at most 2^31 - 1 here, so
+    // their sum cannot overflow.
+    if (offset > archiveSize || length > archiveSize - offset) return std::nullopt;
+    if (length > bodyEnd - at) return std::nullopt;
+    contents.ranges.push_back(
+        {static_cast<std::int64_t>(offset), static_cast<std::int64_t>(length), at});
+    at += length;
+  }
+  if (at != bodyEnd) return std::nullopt;
+
+  TChecksum sum;
+  std::vector<std::uint8_t> chunk(std::min<std::uint64_t>(bodyEnd, CopyChunk));
+  for (std::uint64_t pos = 0; pos < bodyEnd;) {
+    const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(bodyEnd - pos, CopyChunk));
+    if (ReadUpTo(fd.get(), chunk.data(), take, pos) != take) return std::nullopt;
+    sum.Add({chunk.data(), take});
+    pos += take;
+  }
+  std::array<std::uint8_t, ChecksumSize> stored{};
+  if (ReadUpTo(fd.get(), stored.data(), stored.size(), bodyEnd) != stored.size()) {
+    return std::nullopt;
+  }
+  if (GetU64(stored.data()) != sum.Value()) return std::nullopt;
+  return contents;
+}
+
+void PutBackOldBytes(const std::string& journalPath, const TJournalContents& contents,
+                     TWarFile& file, bool cutAppended) {
+  TFd fd(::open(journalPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (fd.get() < 0) throw StreamError::CannotOpen(journalPath);
+  std::vector<std::uint8_t> chunk;
+  for (const TJournalContents::TSaved& saved : contents.ranges) {
+    for (std::int64_t done = 0; done < saved.length;) {
+      const auto take =
+          static_cast<std::size_t>(std::min<std::int64_t>(saved.length - done, CopyChunk));
+      chunk.resize(take);
+      if (ReadUpTo(fd.get(), chunk.data(), take, saved.at + static_cast<std::uint64_t>(done)) !=
+          take) {
+        throw StreamError::ReadFailed();
+      }
+      file.WriteAt(saved.offset + done, chunk);
+      done += static_cast<std::int64_t>(take);
+    }
+  }
+  if (cutAppended && file.Size() > contents.archiveSize) file.Truncate(contents.archiveSize);
+  file.SyncData();
+}
+
+TRecovery RecoverInterruptedWrite(TWarFile& file) {
+  const std::string journalPath = JournalPathFor(file.Path());
+  struct stat info {};
+  if (::lstat(journalPath.c_str(), &info) != 0) return TRecovery::NoJournal;
+  if (!S_ISREG(info.st_mode)) return TRecovery::Foreign;
+  const std::optional<TJournalContents> contents = ReadJournal(journalPath);
+  if (!contents) {
+    RemoveFileIfPresent(journalPath);
+    GuardedSyncFolderOf(journalPath);
+    return TRecovery::Discarded;
+  }
+  if (!(contents->identity == file.Identity()) || contents->archiveSize > file.Size()) {
+    return TRecovery::Foreign;
+  }
+  PutBackOldBytes(journalPath, *contents, file, true);
+  if (!GuardedRemove(journalPath)) throw StreamError::WriteFailed();
+  GuardedSyncFolderOf(journalPath);
+  return TRecovery::Restored;
+}
+
+TArchiveTransaction::TArchiveTransaction(TWarFile& file, const std::vector<TByteRange>& ranges)
+    : file_(file), journalPath_(JournalPathFor(file.Path())) {
+  // A write of this session whose rollback failed (the disk gave out) left its journal: put its
+  // old bytes back first, now that writes may work again. What is held in memory already
+  // describes the archive without that write.
+  RecoverInterruptedWrite(file);
+  const std::int64_t archiveSize = file.Size();
+  bool written = false;
+  {
+    TFd fd(::open(journalPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                  S_IRUSR | S_IWUSR));
+    if (fd.get() < 0) throw NoJournal(journalPath_);
+    try {
+      written = WriteJournal(fd.get(), file, ranges, archiveSize, journalSize_);
+    } catch (const StreamError&) {
+      written = false;
+    }
+  }
+  if (!written || !GuardedSyncFolderOf(journalPath_)) {
+    // The archive is untouched: the journal, whole or not, holds nothing worth keeping.
+    RemoveFileIfPresent(journalPath_);
+    throw NoJournal(journalPath_);
+  }
+}
+
+TArchiveTransaction::~TArchiveTransaction() {
+  if (open_) RollBack();
+}
+
+bool TArchiveTransaction::Commit(const std::string& keepAs) {
+  try {
+    file_.SyncData();
+  } catch (const StreamError&) {
+    RollBack();
+    throw;
+  }
+  bool kept = false;
+  bool gone = false;
+  if (!keepAs.empty()) {
+    if (faults::FaultHere()) {
+      faults::KillIfArmedToKill();
+    } else if (std::rename(journalPath_.c_str(), keepAs.c_str()) == 0) {
+      kept = gone = true;
+    } else if (errno == EXDEV) {
+      // The keeper's folder is on another file system: a copy, then the commit by removal.
+      std::error_code error;
+      kept = std::filesystem::copy_file(journalPath_, keepAs,
+                                        std::filesystem::copy_options::overwrite_existing, error);
+    }
+  }
+  if (!gone) gone = GuardedRemove(journalPath_);
+  if (!gone) {
+    // The journal would undo the change at the next open: undo it now, so that what is
+    // reported is what the archive holds.
+    RollBack();
+    throw StreamError::WriteFailed();
+  }
+  open_ = false;
+  // The change is durable; should the removal not be, a power cut brings the journal back and the
+  // next open rolls the change back, which leaves the archive whole as well.
+  GuardedSyncFolderOf(journalPath_);
+  return kept;
+}
+
+bool TArchiveTransaction::RollBack() noexcept {
+  if (!open_) return true;
+  open_ = false;
+  try {
+    const std::optional<TJournalContents> contents = ReadJournal(journalPath_);
+    if (!contents) return false;
+    PutBackOldBytes(journalPath_, *contents, file_, true);
+    if (!GuardedRemove(journalPath_)) return false;
+    GuardedSyncFolderOf(journalPath_);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace tarvex
