@@ -48,10 +48,22 @@ void TF_Main::ShowErrorBox(const QString& message) {
   services_->Error(this, QCoreApplication::applicationName(), ErrorBoxText(message));
 }
 
+std::optional<std::int32_t> TF_Main::EntryOfRow(int row) const {
+  if (row < 0 || row >= LV->count()) return std::nullopt;
+  const int index = LV->item(row)->data(EntryIndexRole).toInt();
+  if (index < 0 || index >= state_.EntryCount) return std::nullopt;
+  return index;
+}
+
+int TF_Main::RowOfEntry(std::int32_t index) const {
+  for (int row = 0; row < LV->count(); ++row) {
+    if (LV->item(row)->data(EntryIndexRole).toInt() == index) return row;
+  }
+  return -1;
+}
+
 std::optional<std::int32_t> TF_Main::CurrentEntry() const {
-  const int row = LV->currentRow();
-  if (row < 0 || row >= state_.EntryCount) return std::nullopt;
-  return row;
+  return EntryOfRow(LV->currentRow());
 }
 
 bool TF_Main::AnyEntrySelected() const {
@@ -59,11 +71,15 @@ bool TF_Main::AnyEntrySelected() const {
 }
 
 std::vector<std::int32_t> TF_Main::SelectedEntries() const {
+  // Rows hidden by the filter do not count, whatever their selection; the entries come in the
+  // directory's order, whatever the list's.
   std::vector<std::int32_t> selected;
-  const int rows = std::min(LV->count(), static_cast<int>(state_.EntryCount));
-  for (int row = 0; row < rows; ++row) {
-    if (LV->item(row)->isSelected()) selected.push_back(row);
+  for (int row = 0; row < LV->count(); ++row) {
+    const QListWidgetItem* item = LV->item(row);
+    if (!item->isSelected() || item->isHidden()) continue;
+    if (const auto index = EntryOfRow(row)) selected.push_back(*index);
   }
+  std::sort(selected.begin(), selected.end());
   return selected;
 }
 
@@ -223,6 +239,7 @@ std::optional<std::string> TF_Main::ChooseFileToOpen(const std::string& filter,
   OD.defaultExtension = TextFromCore(defaultExtension);
   // No command proposes a name in the open dialog; a recent file's name is not left for the next.
   OD.fileName.clear();
+  if (presetOpenFile_) return PathToCore(*presetOpenFile_);
   auto chosen = services_->OpenFile(this, OD);
   openDialogCancelled_ = !chosen;
   if (!chosen) return std::nullopt;
@@ -257,10 +274,19 @@ void TF_Main::EntryListReset() {
     if (std::any_of(name.begin(), name.end(), [](char c) { return (c & 0x80) != 0; })) {
       eightBitNames_.push_back(name);
     }
+  }
+  // Closing an archive (opening any, the same one too) ends the marks of its writes.
+  written_.clear();
+  listedArchive_ = state_.WarFileName;
+  for (const std::int32_t index : SortedEntryOrder(state_, sortOrder_)) {
+    const std::string name = state_.WarEntries[static_cast<std::size_t>(index)].NameText();
     auto* row = new QListWidgetItem(TextOfEntryName(name));
     row->setData(EntryKindRole, static_cast<int>(EntryKindOf(name)));
+    row->setData(EntryIndexRole, index);
     LV->addItem(row);
   }
+  RefreshListFacts();
+  ApplyFilter();
   // The editor's text and the picture on display belong to the archive that was open: neither may
   // be written back into this one.
   textEntry_.reset();
