@@ -4,7 +4,9 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
-#include <span>
+#include <array>
+#include <climits>
+#include <memory>
 
 #include "ui/entry_facts.h"
 
@@ -25,15 +27,37 @@ THexView::THexView(QWidget* parent) : QAbstractScrollArea(parent) {
           [this] { viewport()->update(); });
 }
 
-void THexView::SetBytes(std::vector<std::uint8_t> bytes) {
-  bytes_ = std::move(bytes);
+void THexView::SetSource(std::uint64_t size, TByteSource source) {
+  size_ = source ? size : 0;
+  source_ = std::move(source);
   verticalScrollBar()->setValue(0);
   UpdateScrollRange();
   viewport()->update();
 }
 
+void THexView::SetBytes(std::vector<std::uint8_t> bytes) {
+  auto held = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+  const std::uint64_t size = held->size();
+  SetSource(size, [held](std::uint64_t offset, std::span<std::uint8_t> into) -> std::size_t {
+    if (offset >= held->size()) return 0;
+    const std::size_t count = std::min<std::size_t>(into.size(), held->size() - offset);
+    std::copy_n(held->begin() + static_cast<std::ptrdiff_t>(offset), count, into.begin());
+    return count;
+  });
+}
+
 std::int64_t THexView::RowCount() const {
-  return (static_cast<std::int64_t>(bytes_.size()) + BytesPerRow - 1) / BytesPerRow;
+  return static_cast<std::int64_t>((size_ + BytesPerRow - 1) / BytesPerRow);
+}
+
+QString THexView::RowText(std::int64_t row) const {
+  if (row < 0 || row >= RowCount() || !source_) return {};
+  const std::uint64_t offset = static_cast<std::uint64_t>(row) * BytesPerRow;
+  std::array<std::uint8_t, BytesPerRow> bytes{};
+  const std::size_t wanted =
+      static_cast<std::size_t>(std::min<std::uint64_t>(BytesPerRow, size_ - offset));
+  const std::size_t got = std::min(wanted, source_(offset, std::span(bytes.data(), wanted)));
+  return HexRowText(std::span<const std::uint8_t>(bytes.data(), got), offset);
 }
 
 int THexView::LineHeight() const {
@@ -43,7 +67,7 @@ int THexView::LineHeight() const {
 void THexView::UpdateScrollRange() {
   const int visible = std::max(1, viewport()->height() / LineHeight());
   const std::int64_t last = std::max<std::int64_t>(0, RowCount() - visible);
-  verticalScrollBar()->setRange(0, static_cast<int>(std::min<std::int64_t>(last, INT32_MAX)));
+  verticalScrollBar()->setRange(0, static_cast<int>(std::min<std::int64_t>(last, INT_MAX)));
   verticalScrollBar()->setPageStep(visible);
   const int width = fontMetrics().horizontalAdvance(QString(78, u'0'));
   horizontalScrollBar()->setRange(0, std::max(0, width - viewport()->width()));
@@ -66,11 +90,7 @@ void THexView::paintEvent(QPaintEvent*) {
   const int x = 4 - horizontalScrollBar()->value();
   const int ascent = fontMetrics().ascent();
   for (std::int64_t i = 0; i < rows; ++i) {
-    const std::int64_t offset = (first + i) * BytesPerRow;
-    const std::size_t count = static_cast<std::size_t>(
-        std::min<std::int64_t>(BytesPerRow, std::int64_t(bytes_.size()) - offset));
-    const std::span<const std::uint8_t> row(bytes_.data() + offset, count);
-    painter.drawText(x, int(i) * line + ascent, HexRowText(row, std::uint64_t(offset)));
+    painter.drawText(x, static_cast<int>(i) * line + ascent, RowText(first + i));
   }
   firstDrawn_ = first;
   drawn_ = rows;

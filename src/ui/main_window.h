@@ -107,9 +107,9 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   // File > Import Picture to Selected Entry...: a picture file into the current BMP entry.
   virtual void ImportPictureToEntry();
   // A picture file into BMP entry `index`: an indexed picture of at most 256 colours keeps its
-  // palette and indices, any other goes the way of a stretched paste. Shown first; `ask` asks the
-  // paste's question before writing. True when the archive was written.
-  bool ImportPictureFile(std::int32_t index, const QString& path, bool ask);
+  // palette and indices, any other goes the way of a stretched paste. Shown first, then asked:
+  // `question`, or the paste's own when it is empty. True when the archive was written.
+  bool ImportPictureFile(std::int32_t index, const QString& path, const QString& question);
   // Opens the archive without the dialog (a drop, the command line).
   void OpenArchiveFile(const QString& path);
   // Files dropped onto the list: onto `row` (one file replaces that entry), or several that
@@ -328,7 +328,8 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   double zoom_ = 1.0;
   bool hexAlways_ = false;
   std::set<std::int32_t> written_;
-  std::string listedArchive_;
+  // This session's writes in their order, which Undo takes back from the end.
+  std::vector<std::int32_t> writes_;
   std::unique_ptr<QTemporaryDir> dragFolder_;
   bool exited_ = false;
 };

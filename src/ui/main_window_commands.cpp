@@ -15,6 +15,7 @@
 #include "support/folders.h"
 #include "support/settings.h"
 #include "ui/entry_list.h"
+#include "ui/hex_view.h"
 #include "ui/long_command.h"
 #include "ui/main_window.h"
 #include "ui/recent_archives.h"
@@ -130,7 +131,12 @@ void TF_Main::UndoChange() {
   }
   if (!state_.History) return;
   const auto current = CurrentEntry();
+  std::vector<std::int32_t> writes = writes_;
   if (!state_.History->Undo(state_, *this)) return;
+  // Reading the directory again ended the marks: all but the undone write's come back.
+  if (!writes.empty()) writes.pop_back();
+  writes_ = std::move(writes);
+  written_.insert(writes_.begin(), writes_.end());
   // The directory was read again, which empties the list's selection; the row that was current
   // shows its restored bytes, and the status keeps saying what was undone.
   const QString undone = SB->PanelText(0);
@@ -277,7 +283,8 @@ void TF_Main::EntryListReset() {
   }
   // Closing an archive (opening any, the same one too) ends the marks of its writes.
   written_.clear();
-  listedArchive_ = state_.WarFileName;
+  writes_.clear();
+  HexView->SetBytes({});
   for (const std::int32_t index : SortedEntryOrder(state_, sortOrder_)) {
     const std::string name = state_.WarEntries[static_cast<std::size_t>(index)].NameText();
     auto* row = new QListWidgetItem(TextOfEntryName(name));

@@ -50,14 +50,15 @@ QString Caption(std::string_view text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// Forwards to the window, except that the paste's own question is taken as answered: the user
-// said Yes to a question naming the entry and the file already.
-class TAnsweredPasteQuestion : public TFrontEnd {
+// Forwards to the window, except that the paste's own question is replaced by another (one that
+// names the entry and the dropped file).
+class TReplacedPasteQuestion : public TFrontEnd {
  public:
-  explicit TAnsweredPasteQuestion(TFrontEnd& inner) : inner_(inner) {}
+  TReplacedPasteQuestion(TFrontEnd& inner, std::function<bool()> ask)
+      : inner_(inner), ask_(std::move(ask)) {}
   void SetStatusText(const std::string& text) override { inner_.SetStatusText(text); }
   bool AskYesNo(const std::string& text) override {
-    return text == PasteQuestionText || inner_.AskYesNo(text);
+    return text == PasteQuestionText ? ask_() : inner_.AskYesNo(text);
   }
   void ShowErrorDialog(const std::string& caption, const std::string& text) override {
     inner_.ShowErrorDialog(caption, text);
@@ -81,6 +82,7 @@ class TAnsweredPasteQuestion : public TFrontEnd {
 
  private:
   TFrontEnd& inner_;
+  std::function<bool()> ask_;
 };
 
 // An indexed picture of at most 256 colours as it is: its palette in its order, its indices.
@@ -297,6 +299,7 @@ void TF_Main::RefreshListFacts() {
 }
 
 void TF_Main::EntryWritten(std::int32_t index) {
+  writes_.push_back(index);
   written_.insert(index);
   LV->viewport()->update();
 }
@@ -355,15 +358,33 @@ void TF_Main::SetHexView(bool on) {
 }
 
 void TF_Main::ShowHexEntry(std::int32_t index) {
-  std::vector<std::uint8_t> bytes;
-  try {
-    ReadEntry(state_, index);
-    bytes.assign(state_.EntryBuffer.begin(), state_.EntryBuffer.end());
-  } catch (const std::exception&) {
-    // An entry that cannot be read shows no bytes; its status text says what it is.
-    bytes.clear();
+  // The bytes are read as their rows come into sight. An entry that runs past the end of the
+  // file shows the part the file holds.
+  std::uint64_t size = 0;
+  std::int64_t begin = 0;
+  if (state_.WarStream && index >= 0 && index < state_.EntryCount) {
+    const TWarDirEntry& record = state_.WarEntries[std::size_t(index)];
+    std::int64_t fileSize = 0;
+    try {
+      fileSize = state_.WarStream->Size();
+    } catch (const std::exception&) {
+      fileSize = 0;
+    }
+    if (record.Offset >= 0 && record.Size > 0 && record.Offset < fileSize) {
+      begin = record.Offset;
+      size = std::uint64_t(std::min<std::int64_t>(record.Size, fileSize - begin));
+    }
   }
-  HexView->SetBytes(std::move(bytes));
+  HexView->SetSource(
+      size, [this, begin, size](std::uint64_t offset, std::span<std::uint8_t> into) -> std::size_t {
+        if (!state_.WarStream || offset >= size) return 0;
+        const auto count = std::size_t(std::min<std::uint64_t>(into.size(), size - offset));
+        try {
+          return state_.WarStream->ReadAt(begin + std::int64_t(offset), into.first(count));
+        } catch (const std::exception&) {
+          return 0;
+        }
+      });
   HexView->show();
   HexView->raise();
 }
@@ -446,17 +467,25 @@ void TF_Main::ImportPictureToEntry() {
     return;
   }
   TFileDialogSetup setup = OD;
-  setup.filter = QStringLiteral("Pictures|*.png;*.bmp;*.gif;*.jpg;*.jpeg;*.pcx;*.tga;*.tif;*.tiff");
+  QStringList patterns;
+  for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+    patterns << QStringLiteral("*.") + QString::fromLatin1(format);
+  }
+  setup.filter = QStringLiteral("Pictures|") + patterns.join(u';');
   setup.defaultExtension.clear();
   setup.fileName.clear();
   const auto chosen = services_->OpenFile(this, setup);
   if (!chosen) return;
-  ImportPictureFile(*target, *chosen, true);
+  ImportPictureFile(*target, *chosen, {});
 }
 
-bool TF_Main::ImportPictureFile(std::int32_t index, const QString& path, bool ask) {
+bool TF_Main::ImportPictureFile(std::int32_t index, const QString& path, const QString& question) {
   const std::string name = state_.WarEntries[std::size_t(index)].NameText();
   const QString shownName = TextOfEntryName(name);
+  const auto ask = [this, &question] {
+    return question.isEmpty() ? AskYesNo(PasteQuestionText)
+                              : services_->Question(this, Caption(ProductTitle), question);
+  };
   TPictureFile file = ReadPastePicture(PathToCore(path));
   if (file.picture.isNull()) {
     SetStatus(shownName + QStringLiteral(" Not Imported: ") + TextFromCore(file.error));
@@ -475,7 +504,7 @@ bool TF_Main::ImportPictureFile(std::int32_t index, const QString& path, bool as
       return false;
     }
     ShowPicture(index, IndexedToQImage(*indexed));
-    if (ask && !AskYesNo(PasteQuestionText)) return false;
+    if (!ask()) return false;
     state_.EntryBuffer.clear();
     {
       TRemoveFileOnExit workFile(state_.WorkFile);
@@ -486,8 +515,7 @@ bool TF_Main::ImportPictureFile(std::int32_t index, const QString& path, bool as
     LV->viewport()->update();
     return written;
   }
-  TAnsweredPasteQuestion answered(*this);
-  TFrontEnd& frontEnd = ask ? static_cast<TFrontEnd&>(*this) : answered;
+  TReplacedPasteQuestion frontEnd(*this, ask);
   const TPasteResult result = tarvex::PasteClipboard(
       state_, frontEnd, index, ShownPictureOf(index), file.picture, TPasteMode::Stretched,
       [this, index](const QImage& pasted) { ShowPicture(index, pasted); });
@@ -522,19 +550,15 @@ void TF_Main::DropFiles(const QStringList& paths, std::optional<int> row) {
   const auto entry = row ? EntryOfRow(*row) : std::nullopt;
   if (entry && paths.size() == 1) {
     const TWarDirEntry& record = state_.WarEntries[std::size_t(*entry)];
-    const QString entryName = TextOfEntryName(record.NameText());
-    const QString fileName = QFileInfo(paths.front()).fileName();
-    if (!services_->Question(
-            this, Caption(ProductTitle),
-            QStringLiteral("Replace ") + entryName + QStringLiteral(" with ") + fileName + u'?')) {
+    const QString question = QStringLiteral("Replace ") + TextOfEntryName(record.NameText()) +
+                             QStringLiteral(" with ") + QFileInfo(paths.front()).fileName() + u'?';
+    // A picture onto a BMP entry is shown before the question, as an import shows it.
+    if (PasteTargetOf(record) == TPasteTarget::Bitmap &&
+        !QImageReader::imageFormat(paths.front()).isEmpty()) {
+      ImportPictureFile(*entry, paths.front(), question);
       return;
     }
-    const bool picture = PasteTargetOf(record) == TPasteTarget::Bitmap &&
-                         !QImageReader::imageFormat(paths.front()).isEmpty();
-    if (picture) {
-      ImportPictureFile(*entry, paths.front(), false);
-      return;
-    }
+    if (!services_->Question(this, Caption(ProductTitle), question)) return;
     ReplaceEntryWithFile(*entry, paths.front());
     LV->viewport()->update();
     if (CurrentEntry() == entry) ShowCurrentEntry();
