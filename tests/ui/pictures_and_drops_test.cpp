@@ -142,6 +142,33 @@ TEST_F(PicturesAndDropsTest, AnExportedPictureEditedAndImportedKeepsItsPaletteBy
   EXPECT_EQ(window->WrittenEntries(), std::set<std::int32_t>{0});
 }
 
+TEST_F(PicturesAndDropsTest, ALongExportShowsItsProgressAndEscapeAbortsIt) {
+  std::vector<TNewEntry> entries;
+  for (int i = 0; i < 30; ++i) {
+    entries.push_back({"P" + std::to_string(i) + ".BMP", EncodeBmp8(ScrambledPicture(64, 64))});
+  }
+  OpenArchive(entries);
+  const std::string folder = temp.file("out");
+  std::filesystem::create_directory(folder);
+  window->LV->selectAll();
+  services->folders.push_back(QString::fromStdString(folder));
+  QString percent;
+  TActWhen escape([&] { return std::filesystem::exists(folder + "/P1.png"); },
+                  [&] {
+                    percent = SizePanel();
+                    QTest::keyClick(window.get(), Qt::Key_Escape);
+                  });
+  window->Command([this] { window->M_ExportPng->trigger(); });
+  ASSERT_TRUE(escape.Acted());
+  EXPECT_TRUE(percent.endsWith(u'%')) << percent.toStdString();
+  EXPECT_TRUE(Status().startsWith("Export aborted: ")) << Status().toStdString();
+  const auto written = std::distance(std::filesystem::directory_iterator(folder),
+                                     std::filesystem::directory_iterator());
+  EXPECT_GE(written, 2);
+  EXPECT_LT(written, 30);
+  EXPECT_FALSE(window->LongCommandRunning());
+}
+
 TEST_F(PicturesAndDropsTest, APictureOfManyColoursIsImportedAsAStretchedPaste) {
   const std::string archive = OpenArchive({{"TITLE.BMP", EncodeBmp8(ScrambledPicture(6, 4))}});
   QImage photo(30, 20, QImage::Format_RGB32);
