@@ -450,6 +450,7 @@ void TF_Main::ExportPicturesAsPng() {
     command.ShowPercent(std::uint8_t((i + 1) * 100 / pictures.size()));
   }
   command.EndProgress();
+  ShowSelectionTotal();
   QString outcome =
       QStringLiteral("%1 of %2 pictures exported to ").arg(written).arg(pictures.size()) + *folder;
   if (aborted) outcome = QStringLiteral("Export aborted: ") + outcome;
@@ -638,7 +639,9 @@ QMimeData* TF_Main::EntriesMimeData(const std::vector<std::int32_t>& entries) {
 }
 
 void TF_Main::dragEnterEvent(QDragEnterEvent* event) {
-  if (!LongCommandRunning() && !DroppedFiles(event->mimeData()).isEmpty()) {
+  // Entries dragged out of the list are not dropped back in as an archive to open.
+  if (event->source() == nullptr && !LongCommandRunning() &&
+      !DroppedFiles(event->mimeData()).isEmpty()) {
     event->setDropAction(Qt::CopyAction);
     event->accept();
   }
@@ -646,7 +649,7 @@ void TF_Main::dragEnterEvent(QDragEnterEvent* event) {
 
 void TF_Main::dropEvent(QDropEvent* event) {
   const QStringList files = DroppedFiles(event->mimeData());
-  if (files.isEmpty()) return;
+  if (event->source() != nullptr || files.isEmpty()) return;
   event->setDropAction(Qt::CopyAction);
   event->accept();
   OpenArchiveFile(files.front());
