@@ -277,6 +277,8 @@ void TF_Main::SetSortOrder(TSortOrder order) {
                                           QItemSelectionModel::NoUpdate);
   }
   LV->blockSignals(blocked);
+  // Hidden rows are a place in the view, not a mark of the item: the filter is applied again.
+  ApplyFilter();
   LV->viewport()->update();
 }
 

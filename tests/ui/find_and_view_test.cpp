@@ -110,6 +110,9 @@ TEST_F(FindAndViewTest, SortingChangesTheRowsButNeitherTheIndicesNorTheArchive) 
   EXPECT_EQ(window->CurrentEntry(), 1);
   EXPECT_EQ(window->EntryOfRow(2), 0);
   EXPECT_EQ(SizePanel(), "1 bytes");
+  window->SetFilterText("B.");
+  Trigger(window->M_SortSize);
+  EXPECT_EQ(VisibleRows(), QStringList{"B.BMP"}) << "the filter holds in every order";
   EXPECT_EQ(ReadFileBytes(archive), before);
 }
 
