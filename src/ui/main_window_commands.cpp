@@ -64,11 +64,18 @@ int TF_Main::RowOfEntry(std::int32_t index) const {
 }
 
 std::optional<std::int32_t> TF_Main::CurrentEntry() const {
-  return EntryOfRow(LV->currentRow());
+  const int row = LV->currentRow();
+  if (row < 0 || row >= LV->count() || LV->item(row)->isHidden()) return std::nullopt;
+  return EntryOfRow(row);
 }
 
 bool TF_Main::AnyEntrySelected() const {
-  return LV->selectionModel() && LV->selectionModel()->hasSelection();
+  if (!LV->selectionModel() || !LV->selectionModel()->hasSelection()) return false;
+  // Rows hidden by the filter do not count.
+  if (FilterText().isEmpty()) return true;
+  const QModelIndexList selected = LV->selectionModel()->selectedIndexes();
+  return std::any_of(selected.begin(), selected.end(),
+                     [this](const QModelIndex& row) { return !LV->isRowHidden(row.row()); });
 }
 
 std::vector<std::int32_t> TF_Main::SelectedEntries() const {

@@ -66,6 +66,13 @@ TEST_F(FindAndViewTest, TheFilterShowsMatchingRowsAndCommandsActOnThemAlone) {
   EXPECT_EQ(SizePanel(), "6 bytes") << "the total counts the selected rows in sight";
   EXPECT_EQ(window->SelectedEntries(), (std::vector<std::int32_t>{0, 4}));
 
+  ClickRow(RowOf("B.PCX"));
+  window->SetFilterText("TITLE");
+  EXPECT_FALSE(window->AnyEntrySelected()) << "the selected row is out of sight";
+  EXPECT_EQ(window->CurrentEntry(), std::nullopt);
+  services->saveFiles.push_back(QString::fromStdString(temp.file("B.PCX")));
+  Trigger(window->M_ExtractSelectedFiles);
+  EXPECT_TRUE(services->saved.empty()) << "nothing in sight is selected";
   window->SetFilterText("UNIT?.STR");
   EXPECT_EQ(VisibleRows(), QStringList({"UNIT1.STR"}));
   window->SetFilterText("unit");
@@ -80,7 +87,8 @@ TEST_F(FindAndViewTest, TheFilterShowsMatchingRowsAndCommandsActOnThemAlone) {
   EXPECT_EQ(window->FilterText(), "");
   EXPECT_EQ(VisibleRows().size(), 5);
   EXPECT_FALSE(window->L_FilterCount->isVisible());
-  EXPECT_EQ(SizePanel(), "15 bytes");
+  EXPECT_EQ(SizePanel(), "5 bytes") << "the selected row is in sight again";
+  EXPECT_EQ(window->CurrentEntry(), 4);
 }
 
 TEST_F(FindAndViewTest, SortingChangesTheRowsButNeitherTheIndicesNorTheArchive) {
