@@ -151,9 +151,9 @@ TEST(ReadWholeRegularFileTest, RefusesWhatIsNoFileOfItsOwn) {
       {held, heldId},
       {dir.path() + "/./held", heldId},
   };
-  for (const auto& [path, refused] : refusals) {
-    EXPECT_EQ(FailureOf([&] { ReadWholeRegularFile(path, bytes, refused); }),
-              "Cannot open file " + path);
+  for (const auto& refusal : refusals) {
+    EXPECT_EQ(FailureOf([&] { ReadWholeRegularFile(refusal.path, bytes, refusal.refused); }),
+              "Cannot open file " + refusal.path);
   }
   ReadWholeRegularFile(plain, bytes, heldId);
   EXPECT_EQ(bytes, BytesOf("bytes"));
