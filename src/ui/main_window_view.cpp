@@ -8,7 +8,9 @@
 #include <QListWidgetItem>
 #include <QMenuBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <span>
 
@@ -218,9 +220,22 @@ void TF_Main::EntryWritten(std::int32_t index) {
 // ---- Zoom ----
 
 void TF_Main::SetZoom(double zoom) {
+  // The point in the middle of the view stays in the middle.
+  QScrollBar* const bars[] = {ScrollImg->horizontalScrollBar(), ScrollImg->verticalScrollBar()};
+  double middle[2] = {0.5, 0.5};
+  for (int i = 0; i < 2; ++i) {
+    const int span = bars[i]->maximum() + bars[i]->pageStep();
+    if (bars[i]->maximum() > 0 && span > 0) {
+      middle[i] = (bars[i]->value() + bars[i]->pageStep() / 2.0) / span;
+    }
+  }
   zoom_ = zoom;
   ApplyZoom();
   UpdateForm();
+  for (int i = 0; i < 2; ++i) {
+    const int span = bars[i]->maximum() + bars[i]->pageStep();
+    bars[i]->setValue(int(std::lround(middle[i] * span - bars[i]->pageStep() / 2.0)));
+  }
 }
 
 void TF_Main::ZoomStep(int steps) {

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -125,7 +126,9 @@ TEST_F(FindAndViewTest, SortingChangesTheRowsButNeitherTheIndicesNorTheArchive) 
 }
 
 TEST_F(FindAndViewTest, ZoomLevelsStayForTheNextPictureAndDrawSharpPixels) {
-  OpenArchive({{"WIDE.BMP", BmpOf(RedBlue(10, 4))}, {"SMALL.BMP", BmpOf(RedBlue(2, 2))}});
+  OpenArchive({{"WIDE.BMP", BmpOf(RedBlue(10, 4))},
+               {"SMALL.BMP", BmpOf(RedBlue(2, 2))},
+               {"LARGE.BMP", BmpOf(RedBlue(100, 60))}});
   ClickRow(RowOf("WIDE.BMP"));
   ASSERT_EQ(Shown(), QSize(10, 4));
   struct TCase {
@@ -158,6 +161,17 @@ TEST_F(FindAndViewTest, ZoomLevelsStayForTheNextPictureAndDrawSharpPixels) {
                     Qt::ControlModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(viewport, &wheel);
   EXPECT_EQ(Shown(), QSize(4, 4)) << "Ctrl+wheel zooms in a step";
+
+  ClickRow(RowOf("LARGE.BMP"));
+  Trigger(window->M_Zoom800);
+  QScrollBar* across = window->ScrollImg->horizontalScrollBar();
+  ASSERT_GT(across->maximum(), 0);
+  const double middle = (across->maximum() + across->pageStep()) / 2.0;
+  across->setValue(int(middle - across->pageStep() / 2.0));
+  Trigger(window->M_Zoom400);
+  EXPECT_NEAR(across->value() + across->pageStep() / 2.0,
+              (across->maximum() + across->pageStep()) / 2.0, 1.0)
+      << "the scroll bars keep the middle of the view";
 }
 
 TEST_F(FindAndViewTest, OtherEntriesShowTheirBytesAsHexRowsDrawingOnlyThoseInSight) {
