@@ -51,7 +51,8 @@ bool TF_Main::ReplaceEntryWithFile(std::int32_t index, const QString& path) {
 }
 
 void TF_Main::DropFiles(const QStringList& paths, std::optional<int> row) {
-  if (paths.isEmpty()) return;
+  // Whatever the drop does, it replaces what the editor shows.
+  if (paths.isEmpty() || !SettleTextEdits()) return;
   const auto entry = row ? EntryOfRow(*row) : std::nullopt;
   if (entry && paths.size() == 1) {
     const TWarDirEntry& record = state_.WarEntries[std::size_t(*entry)];
@@ -83,17 +84,23 @@ void TF_Main::DropFiles(const QStringList& paths, std::optional<int> row) {
   }
   if (matches.empty()) {
     if (paths.size() == 1) {
-      if (!SettleTextEdits()) return;
       tarvex::OpenWarDIR(state_, *this, PathToCore(paths.front()));
     } else {
       SetStatus(QStringLiteral("No entry has the name of a dropped file"));
     }
     return;
   }
-  QString question = QStringLiteral("Replace %1 entries with the dropped files of their names?")
-                         .arg(matches.size());
-  for (const auto& [index, path] : matches) {
-    question += u'\n' + TextOfEntryName(state_.WarEntries[std::size_t(index)].NameText());
+  QString question;
+  if (matches.size() == 1) {
+    question = QStringLiteral("Replace ") +
+               TextOfEntryName(state_.WarEntries[std::size_t(matches[0].first)].NameText()) +
+               QStringLiteral(" with ") + QFileInfo(matches[0].second).fileName() + u'?';
+  } else {
+    question = QStringLiteral("Replace %1 entries with the dropped files of their names?")
+                   .arg(matches.size());
+    for (const auto& [index, path] : matches) {
+      question += u'\n' + TextOfEntryName(state_.WarEntries[std::size_t(index)].NameText());
+    }
   }
   if (!services_->Question(this, Caption(ProductTitle), question)) return;
   int replaced = 0;

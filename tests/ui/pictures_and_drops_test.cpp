@@ -42,9 +42,11 @@ std::vector<std::uint8_t> SmallPcx() {
   file[8] = 1;   // xMax
   file[65] = 1;  // planes
   file[66] = 2;  // bytes per line
-  file.insert(file.end(), {5, 9, 12});
+  for (const std::uint8_t byte : {5, 9, 12}) file.push_back(byte);
   for (unsigned i = 0; i < 256; ++i) {
-    file.insert(file.end(), {std::uint8_t(i), std::uint8_t(255 - i), 7});
+    file.push_back(std::uint8_t(i));
+    file.push_back(std::uint8_t(255 - i));
+    file.push_back(7);
   }
   return file;
 }
@@ -145,7 +147,8 @@ TEST_F(PicturesAndDropsTest, AnExportedPictureEditedAndImportedKeepsItsPaletteBy
 TEST_F(PicturesAndDropsTest, ALongExportShowsItsProgressAndEscapeAbortsIt) {
   std::vector<TNewEntry> entries;
   for (int i = 0; i < 30; ++i) {
-    entries.push_back({"P" + std::to_string(i) + ".BMP", EncodeBmp8(ScrambledPicture(64, 64))});
+    entries.push_back(
+        {QStringLiteral("P%1.BMP").arg(i).toStdString(), EncodeBmp8(ScrambledPicture(64, 64))});
   }
   OpenArchive(entries);
   const std::string folder = temp.file("out");
@@ -256,6 +259,9 @@ TEST_F(PicturesAndDropsTest, SeveralFilesReplaceTheEntriesOfTheirNamesAfterOneQu
   EXPECT_EQ(EntryBytesOf(archive, 1), BytesOf("bbbb"));
   EXPECT_EQ(EntryBytesOf(archive, 2), BytesOf("33"));
   EXPECT_EQ(Status(), "2 of 2 entries replaced");
+  services->questions.clear();
+  DropOnList({files[0], files[2]}, std::nullopt);
+  EXPECT_EQ(services->questions, Asked("Replace A.DAT with a.dat?")) << "one entry is named";
 }
 
 TEST_F(PicturesAndDropsTest, DraggingEntriesOutWritesThemUnderTheirSafeNames) {
