@@ -18,6 +18,7 @@
 #include "ui/entry_list.h"
 #include "ui/long_command.h"
 #include "ui/main_window.h"
+#include "ui/status_bar.h"
 #include "ui/ui_text.h"
 
 namespace tarvex {
@@ -203,6 +204,7 @@ bool TF_Main::ImportPictureFile(std::int32_t index, const QString& path, const Q
   }
   if (pictureEntry_ != index) ShowCurrentEntry();
 
+  bool written = false;
   if (const auto indexed = IndexedPictureOf(file.picture)) {
     if (Bmp8FileSize(indexed->width, indexed->height) == 0) {
       SetStatus(shownName +
@@ -210,23 +212,24 @@ bool TF_Main::ImportPictureFile(std::int32_t index, const QString& path, const Q
       return false;
     }
     ShowPicture(index, IndexedToQImage(*indexed));
-    if (!ask()) return false;
-    state_.EntryBuffer.clear();
-    {
-      TRemoveFileOnExit workFile(state_.WorkFile);
-      WritePrivateFile(state_.WorkFile, EncodeBmp8(*indexed));
-      ReadPrivateFile(state_.WorkFile, state_.EntryBuffer);
-    }
-    const bool written = UpdateWARfromStream(state_, *this, std::uint16_t(index));
-    LV->viewport()->update();
-    return written;
+    written =
+        ask() && UpdateWARfromStream(state_, *this, std::uint16_t(index), EncodeBmp8(*indexed));
+  } else {
+    TReplacedPasteQuestion frontEnd(*this, ask);
+    written =
+        tarvex::PasteClipboard(state_, frontEnd, index, ShownPictureOf(index), file.picture,
+                               TPasteMode::Stretched,
+                               [this, index](const QImage& pasted) { ShowPicture(index, pasted); })
+            .archiveWritten;
   }
-  TReplacedPasteQuestion frontEnd(*this, ask);
-  const TPasteResult result = tarvex::PasteClipboard(
-      state_, frontEnd, index, ShownPictureOf(index), file.picture, TPasteMode::Stretched,
-      [this, index](const QImage& pasted) { ShowPicture(index, pasted); });
+  if (!written) {
+    // The entry shows its own picture again; the status keeps saying why nothing was written.
+    const QString said = SB->PanelText(0);
+    ShowCurrentEntry();
+    SetStatus(said);
+  }
   LV->viewport()->update();
-  return result.archiveWritten;
+  return written;
 }
 
 }  // namespace tarvex

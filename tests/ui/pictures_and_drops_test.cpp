@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QDropEvent>
 #include <QImage>
+#include <QLabel>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
@@ -140,6 +141,9 @@ TEST_F(PicturesAndDropsTest, AnExportedPictureEditedAndImportedKeepsItsPaletteBy
     window->Command([this] { window->M_ImportPicture->trigger(); });
     EXPECT_EQ(services->questions, Asked(PasteQuestionText));
     EXPECT_EQ(EntryBytesOf(archive, 0), EncodeBmp8(yes ? edited : original));
+    const TRgb shown = (yes ? edited : original).palette[yes ? 211 : 253];
+    EXPECT_EQ(window->img->pixmap().toImage().pixel(1, 0), qRgb(shown.red, shown.green, shown.blue))
+        << "after No the entry shows its own picture again";
   }
   EXPECT_EQ(window->WrittenEntries(), std::set<std::int32_t>{0});
 }
