@@ -1,5 +1,6 @@
 #include "archive/war_file.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -16,6 +17,18 @@ std::unique_ptr<TWarFile> TWarFile::OpenExclusive(const std::string& path) {
   if (fd < 0) throw StreamError::CannotOpen(path);
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
+    throw StreamError::CannotOpen(path);
+  }
+  return std::unique_ptr<TWarFile>(new TWarFile(fd, path));
+}
+
+std::unique_ptr<TWarFile> TWarFile::OpenShared(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw StreamError::CannotOpen(path);
+  if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+    const bool busy = errno == EWOULDBLOCK;
+    ::close(fd);
+    if (busy) throw StreamError("Cannot open file " + path + ": it is in use");
     throw StreamError::CannotOpen(path);
   }
   return std::unique_ptr<TWarFile>(new TWarFile(fd, path));

@@ -17,6 +17,11 @@ class TWarFile {
   // Throws StreamError "Cannot open file %s" when the file cannot be opened or is held elsewhere.
   static std::unique_ptr<TWarFile> OpenExclusive(const std::string& path);
 
+  // Read-only, beside other readers: a shared lock, which no writer of ours gets past. Throws
+  // "Cannot open file %s: it is in use" while a writer holds the file, "Cannot open file %s" when
+  // it cannot be opened for reading. Every write through it fails with "Stream write error".
+  static std::unique_ptr<TWarFile> OpenShared(const std::string& path);
+
   TWarFile(const TWarFile&) = delete;
   TWarFile& operator=(const TWarFile&) = delete;
   ~TWarFile();
@@ -45,6 +50,9 @@ class TWarFile {
   // cannot be determined.
   using TIdentity = TFileId;
   TIdentity Identity() const;
+
+  // For copies the kernel makes between files (copy_file_range); the file stays ours.
+  int Descriptor() const { return fd_; }
 
   const std::string& Path() const { return path_; }
 

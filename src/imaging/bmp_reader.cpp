@@ -310,18 +310,19 @@ struct TBitmapHeader {
   std::int64_t dataOffset = 0;
 };
 
+// All that ReadHeader looks at: the file header and the largest information header.
+constexpr std::int32_t HeaderBytes = BMPHeaderBytes;
+
 // The raster takes the low byte of the header's bit count; bit-field pixels become 24-bit ones.
 std::uint8_t RequestedBits(const TBitmapHeader& header) {
   if (header.layout.bitFields) return 24;
   return std::uint8_t(header.bitCount);
 }
 
-// Takes the fields of a Windows 1.x or "BM" header from the buffer. Anything but prDecoded: the
-// header describes no raster that can be read.
-TPictureResult ReadHeader(TBufferedFile& file, TBitmapHeader& header) {
-  file.FillBuffer(78);
-  const std::int64_t have = file.LastIndex + 1;
-  const std::uint8_t* bytes = file.Buffer.data();
+// Takes the fields of a Windows 1.x or "BM" header from the first `have` bytes of a file of
+// `fileSize` bytes. Anything but prDecoded: the header describes no raster that can be read.
+TPictureResult ReadHeader(const std::uint8_t* bytes, std::int64_t have, std::int64_t fileSize,
+                          TBitmapHeader& header) {
   if (have < 2) return prMalformed;
 
   TBitmapLayout& layout = header.layout;
@@ -370,7 +371,7 @@ TPictureResult ReadHeader(TBufferedFile& file, TBitmapHeader& header) {
       layout.green = TChannel::FromMask(DWord(bytes + 58));
       layout.blue = TChannel::FromMask(DWord(bytes + 62));
     }
-    if (layout.width < 0 || header.dataOffset > file.FileSize()) return prMalformed;
+    if (layout.width < 0 || header.dataOffset > fileSize) return prMalformed;
     if ((layout.compression == 1 && header.bitCount != 8) ||
         (layout.compression == 2 && header.bitCount != 4)) {
       return prMalformed;
@@ -433,7 +434,10 @@ void ReadPixels(TBufferedFile& file, const TBitmapHeader& header, TUniDIB& raste
 
 TPictureResult Decode(TBufferedFile& file, std::unique_ptr<TUniDIB>& raster) {
   TBitmapHeader header;
-  if (const TPictureResult refused = ReadHeader(file, header); refused != prDecoded) {
+  file.FillBuffer(HeaderBytes);
+  if (const TPictureResult refused =
+          ReadHeader(file.Buffer.data(), file.LastIndex + 1, file.FileSize(), header);
+      refused != prDecoded) {
     return refused;
   }
   raster =
@@ -447,6 +451,12 @@ TPictureResult Decode(TBufferedFile& file, std::unique_ptr<TUniDIB>& raster) {
 
 TPictureResult LoadBMP(const std::string& fileName, std::unique_ptr<TUniDIB>& raster) {
   return reading::RunPictureReader(fileName, raster, Decode);
+}
+
+TPictureResult CheckBMPHeader(std::span<const std::uint8_t> head, std::int64_t fileSize) {
+  TBitmapHeader header;
+  return ReadHeader(head.data(), static_cast<std::int64_t>(std::min(head.size(), BMPHeaderBytes)),
+                    fileSize, header);
 }
 
 }  // namespace tarvex

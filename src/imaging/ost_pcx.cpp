@@ -229,14 +229,12 @@ std::uint8_t RequestedBits(const TPcxHeader& header) {
   return std::uint8_t(header.totalBits);
 }
 
-// Takes the fields of the 128-byte header from the buffer. Anything but prDecoded: the header
-// describes no raster that can be read.
-TPictureResult ReadHeader(TBufferedFile& file, TPcxHeader& header) {
-  file.FillBuffer(128);
-  const std::uint8_t* bytes = file.Buffer.data();
-  if (file.LastIndex < 0) return prMalformed;
+// Takes the fields of the 128-byte header from the first `have` bytes of the file. Anything but
+// prDecoded: the header describes no raster that can be read.
+TPictureResult ReadHeader(const std::uint8_t* bytes, std::int64_t have, TPcxHeader& header) {
+  if (have < 1) return prMalformed;
   if (bytes[0] != 10) return prUnsupported;
-  if (file.LastIndex + 1 < 128) return prMalformed;
+  if (have < 128) return prMalformed;
 
   header.version = bytes[1];
   header.bpp = bytes[3];
@@ -320,7 +318,9 @@ void ReadEndPalette(TBufferedFile& file, const TPcxHeader& header, TUniDIB& rast
 
 TPictureResult Decode(TBufferedFile& file, std::unique_ptr<TUniDIB>& raster) {
   TPcxHeader header;
-  if (const TPictureResult refused = ReadHeader(file, header); refused != prDecoded) {
+  file.FillBuffer(128);
+  if (const TPictureResult refused = ReadHeader(file.Buffer.data(), file.LastIndex + 1, header);
+      refused != prDecoded) {
     return refused;
   }
   raster = std::make_unique<TUniDIB>(header.width, header.height, RequestedBits(header));
@@ -334,6 +334,12 @@ TPictureResult Decode(TBufferedFile& file, std::unique_ptr<TUniDIB>& raster) {
 
 TPictureResult LoadPCX(const std::string& fileName, std::unique_ptr<TUniDIB>& raster) {
   return reading::RunPictureReader(fileName, raster, Decode);
+}
+
+TPictureResult CheckPCXHeader(std::span<const std::uint8_t> head, std::int64_t) {
+  TPcxHeader header;
+  return ReadHeader(head.data(), static_cast<std::int64_t>(std::min(head.size(), PCXHeaderBytes)),
+                    header);
 }
 
 }  // namespace tarvex
