@@ -224,6 +224,7 @@ bool UpdateWARfromStream(TVarConst& state, TFrontEnd& frontEnd, std::uint16_t in
   }
   frontEnd.SetStatusText("DONE! Tarvanix Data File Updated! - " + PlainDecimal(count) +
                          " bytes written.");
+  frontEnd.EntryWritten(index);
   return true;
 }
 
