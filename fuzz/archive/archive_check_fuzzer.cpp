@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "../answering_front_end.h"
 #include "../scratch_folder.h"
 #include "archive/archive_check.h"
 #include "archive/archive_compact.h"
 #include "archive/entry_data.h"
 #include "archive/open_archive.h"
+#include "archive/quiet_front_end.h"
 #include "support/file_io.h"
 #include "support/stream_error.h"
 
@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string copyPath = folder + "/WARCOPY.DIR";
   tarvex::WriteWholeFile(path, {data, size});
   tarvex::RemoveFileIfPresent(copyPath);
-  tarvex::fuzzing::TAnsweringFrontEnd frontEnd;
+  tarvex::TQuietFrontEnd frontEnd(true);
   tarvex::TVarConst state(folder);
   tarvex::OpenWarDIR(state, frontEnd, path, tarvex::TOpenMode::ReadOnly);
   if (!state.WarStream) std::abort();
