@@ -9,5 +9,5 @@ TARGETS="tarvex tarvanix-data-ex" "$root/scripts/build.sh" "$build_dir" \
   -DTARVEX_TESTS=OFF -DTARVEX_BENCH=OFF
 demo="$build_dir/WARDEMO.DIR"
 [ -f "$demo" ] || "$build_dir/apps/tarvex/tarvex" demo "$demo"
-echo "Demo archive: $demo (open it with File > Open War*.Dir)"
-exec "$build_dir/apps/tarvanix-data-ex/tarvanix-data-ex"
+echo "Demo archive: $demo (open it with File > Open War*.Dir, or name it: scripts/start.sh $demo)"
+exec "$build_dir/apps/tarvanix-data-ex/tarvanix-data-ex" "$@"

@@ -12,29 +12,12 @@
 #include "archive/archive_builder.h"
 #include "archive/entry_data.h"
 #include "archive/open_archive.h"
+#include "archive/quiet_front_end.h"
 #include "support/file_io.h"
 
 namespace tarvex::bench {
 
 namespace {
-
-class TQuietFrontEnd : public TFrontEnd {
- public:
-  void SetStatusText(const std::string&) override {}
-  bool AskYesNo(const std::string&) override { return false; }
-  void ShowErrorDialog(const std::string&, const std::string&) override {}
-  void ShowAppMessage(const std::string&) override {}
-  std::optional<std::string> ChooseFileToOpen(const std::string&, const std::string&) override {
-    return std::nullopt;
-  }
-  std::optional<std::string> ChooseFileToSave(const std::string&, const std::string&,
-                                              const std::string&) override {
-    return std::nullopt;
-  }
-  void SetOpenDialogFolder(const std::string&) override {}
-  void SetWindowCaption(const std::string&) override {}
-  void EntryListReset() override {}
-};
 
 std::vector<std::uint8_t> Pattern(std::size_t count, std::uint8_t seed) {
   std::vector<std::uint8_t> bytes(count);

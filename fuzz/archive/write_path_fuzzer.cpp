@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "../answering_front_end.h"
 #include "../scratch_folder.h"
 #include "archive/entry_data.h"
 #include "archive/open_archive.h"
+#include "archive/quiet_front_end.h"
 #include "archive/var_const.h"
 #include "support/file_io.h"
 #include "support/stream_error.h"
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   TVarConst state(folder);
   state.FreeSpaceOf = [](const std::string&) { return std::optional<std::uint64_t>(1u << 30); };
-  tarvex::fuzzing::TAnsweringFrontEnd frontEnd;
+  tarvex::TQuietFrontEnd frontEnd(true);
   tarvex::OpenWarDIR(state, frontEnd, path);
   if (state.EntryCount == 0) return 0;
   const auto index = static_cast<std::uint16_t>(rawIndex % state.EntryCount);

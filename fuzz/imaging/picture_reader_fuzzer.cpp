@@ -1,5 +1,6 @@
 // Decodes fuzzed bytes as a picture file of one format (TARVEX_FUZZ_FORMAT, a TPictureKind) and
-// reads every row of the raster it leaves.
+// reads every row of the raster it leaves. The check of the header alone must refuse what the
+// reader refuses for its header, with the same answer.
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,8 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = ScratchFile();
   tarvex::WriteWholeFile(path, {data, size});
   std::unique_ptr<tarvex::TUniDIB> raster;
-  const tarvex::TPictureResult result =
-      tarvex::PictureFormatOf(tarvex::TPictureKind::TARVEX_FUZZ_FORMAT).read(path, raster);
+  const tarvex::TPictureFormat& format =
+      tarvex::PictureFormatOf(tarvex::TPictureKind::TARVEX_FUZZ_FORMAT);
+  const tarvex::TPictureResult result = format.read(path, raster);
+  const tarvex::TPictureResult headerResult =
+      format.checkHeader({data, std::min(size, format.headerBytes)}, std::int64_t(size));
+  if (headerResult != tarvex::prDecoded && headerResult != result) std::abort();
   if ((result == tarvex::prDecoded || result == tarvex::prReadError) != (raster != nullptr)) {
     std::abort();
   }

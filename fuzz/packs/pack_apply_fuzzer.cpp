@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "../answering_front_end.h"
 #include "../scratch_folder.h"
 #include "archive/open_archive.h"
+#include "archive/quiet_front_end.h"
 #include "archive/var_const.h"
 #include "packs/info_text.h"
 #include "packs/pack_commands.h"
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   tarvex::TVarConst state(folder);
   state.FreeSpaceOf = [](const std::string&) { return std::optional<std::uint64_t>(1u << 30); };
-  tarvex::fuzzing::TAnsweringFrontEnd frontEnd;
+  tarvex::TQuietFrontEnd frontEnd(true);
   frontEnd.openFile = pack;
   tarvex::OpenWarDIR(state, frontEnd, path);
   if (state.EntryCount == 0) return 0;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "archive/entry_writes.h"
+#include "platform/platform.h"
 #include "support/file_copy.h"
 #include "support/file_io.h"
 #include "support/formatting.h"
@@ -62,6 +63,7 @@ std::string SafeEntryFileName(const std::string& entryName) {
     if (c == '/' || c == '\\' || c == ':' || byte < 0x20 || byte == 0x7F) c = '_';
   }
   if (std::all_of(safe.begin(), safe.end(), [](char c) { return c == '.'; })) safe.insert(0, "_");
+  platform::MakeFileNameKept(safe);
   return safe;
 }
 
@@ -84,18 +86,18 @@ std::int32_t ExtractEntry(TVarConst& state, TFrontEnd& frontEnd,
       if (!chosen) return refused;
       target = *chosen;
       shown = *chosen;
-      folderPath = std::filesystem::path(*chosen).parent_path();
-      fileName = std::filesystem::path(*chosen).filename().string();
+      folderPath = platform::Utf8Path(*chosen).parent_path();
+      fileName = platform::Utf8Of(platform::Utf8Path(*chosen).filename());
     } else {
       shown = SafeEntryFileName(name);
       fileName = shown;
-      target = (folderPath / shown).string();
+      target = platform::Utf8Of(folderPath / platform::Utf8Path(shown));
     }
     first = false;
     // The bytes go from the archive into the file without passing through EntryBuffer.
     const TFileStretch bytes = EntryStretch(state, index);
     // Every file of this extract goes into the folder as it was when the first was written.
-    if (!folder) folder = std::make_unique<TOpenFolder>(folderPath.string(), target);
+    if (!folder) folder = std::make_unique<TOpenFolder>(platform::Utf8Of(folderPath), target);
     // The archive is held with no sharing, so it cannot be created anew under any of its names.
     if (WriteWholeFileIn(*folder, fileName, target, bytes, state.WarStream->Identity()) ==
         TFolderWrite::SymbolicLink) {

@@ -162,6 +162,7 @@ void TEntryWrites::Flush() {
     state_.WarEntries[entry.index] = entry.after;
     frontEnd_.SetStatusText("DONE! Tarvanix Data File Updated! - " +
                             PlainDecimal(entry.after.Size) + " bytes written.");
+    frontEnd_.EntryWritten(entry.index);
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +47,8 @@ class TFrontEnd {
 
   // The directory table was read afresh (or cleared): the entry list is to be rebuilt from it.
   virtual void EntryListReset() = 0;
+  // Entry `index` was just written through the one write path.
+  virtual void EntryWritten(std::int32_t /*index*/) {}
 };
 
 }  // namespace tarvex

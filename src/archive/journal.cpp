@@ -1,18 +1,14 @@
 #include "archive/journal.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <span>
 
 #include "archive/war_dir_entry.h"
+#include "platform/platform.h"
 #include "support/fault_points.h"
 #include "support/file_io.h"
 #include "support/stream_error.h"
@@ -78,31 +74,24 @@ class TChecksum {
   unsigned pendingCount_ = 0;
 };
 
-class TFd {
- public:
-  explicit TFd(int fd) : fd_(fd) {}
-  TFd(const TFd&) = delete;
-  TFd& operator=(const TFd&) = delete;
-  ~TFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
+using platform::TFile;
 
- private:
-  int fd_;
-};
+TFile OpenJournalToRead(const std::string& journalPath) {
+  return platform::OpenFile(platform::Utf8Path(journalPath),
+                            platform::ReadOnly | platform::NoFollow);
+}
 
 StreamError NoJournal(const std::string& journalPath) {
   return StreamError("Cannot create file " + journalPath + ": the archive was not changed");
 }
 
-// Writes the journal for `ranges` of `file` to the new file `fd`; false on any failure.
-bool WriteJournal(int fd, TWarFile& file, const std::vector<TByteRange>& ranges,
+// Writes the journal for `ranges` of `file` to the new file `journal`; false on any failure.
+bool WriteJournal(TFile& journal, TWarFile& file, const std::vector<TByteRange>& ranges,
                   std::int64_t archiveSize, std::uint64_t& written) {
   TChecksum sum;
   std::uint64_t at = 0;
   auto put = [&](std::span<const std::uint8_t> bytes) {
-    if (!GuardedWriteAt(fd, bytes.data(), bytes.size(), at)) return false;
+    if (!GuardedWriteAt(journal, bytes.data(), bytes.size(), at)) return false;
     sum.Add(bytes);
     at += bytes.size();
     return true;
@@ -135,9 +124,9 @@ bool WriteJournal(int fd, TWarFile& file, const std::vector<TByteRange>& ranges,
   }
   std::array<std::uint8_t, ChecksumSize> checksum{};
   PutU64(checksum.data(), sum.Value());
-  if (!GuardedWriteAt(fd, checksum.data(), checksum.size(), at)) return false;
+  if (!GuardedWriteAt(journal, checksum.data(), checksum.size(), at)) return false;
   written = at + checksum.size();
-  return GuardedSync(fd, true);
+  return GuardedSync(journal, true);
 }
 
 }  // namespace
@@ -153,16 +142,16 @@ std::string JournalPathFor(const std::string& archivePath) {
 }
 
 std::optional<TJournalContents> ReadJournal(const std::string& journalPath) {
-  TFd fd(::open(journalPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  if (fd.get() < 0) return std::nullopt;
-  struct stat info {};
-  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  const auto fileSize = static_cast<std::uint64_t>(info.st_size);
+  const TFile journal = OpenJournalToRead(journalPath);
+  if (!journal.IsOpen() || !journal.IsRegular()) return std::nullopt;
+  const std::optional<std::uint64_t> size = journal.Size();
+  if (!size) return std::nullopt;
+  const std::uint64_t fileSize = *size;
   if (fileSize < HeaderSize + ChecksumSize) return std::nullopt;
   const std::uint64_t bodyEnd = fileSize - ChecksumSize;
 
   std::array<std::uint8_t, HeaderSize> header{};
-  if (ReadUpTo(fd.get(), header.data(), header.size(), 0) != header.size()) return std::nullopt;
+  if (journal.ReadAt(header.data(), header.size(), 0) != header.size()) return std::nullopt;
   if (!std::equal(Magic.begin(), Magic.end(), header.begin())) return std::nullopt;
   TJournalContents contents;
   const std::uint64_t archiveSize = GetU64(&header[8]);
@@ -177,7 +166,7 @@ std::optional<TJournalContents> ReadJournal(const std::string& journalPath) {
   for (std::uint64_t i = 0; i < count; ++i) {
     if (bodyEnd - at < RangeHeaderSize) return std::nullopt;
     std::array<std::uint8_t, RangeHeaderSize> rangeHeader{};
-    if (ReadUpTo(fd.get(), rangeHeader.data(), rangeHeader.size(), at) != rangeHeader.size()) {
+    if (journal.ReadAt(rangeHeader.data(), rangeHeader.size(), at) != rangeHeader.size()) {
       return std::nullopt;
     }
     const std::uint64_t offset = GetU64(&rangeHeader[0]);
@@ -197,12 +186,12 @@ std::optional<TJournalContents> ReadJournal(const std::string& journalPath) {
   std::vector<std::uint8_t> chunk(std::min<std::uint64_t>(bodyEnd, CopyChunk));
   for (std::uint64_t pos = 0; pos < bodyEnd;) {
     const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(bodyEnd - pos, CopyChunk));
-    if (ReadUpTo(fd.get(), chunk.data(), take, pos) != take) return std::nullopt;
+    if (journal.ReadAt(chunk.data(), take, pos) != take) return std::nullopt;
     sum.Add({chunk.data(), take});
     pos += take;
   }
   std::array<std::uint8_t, ChecksumSize> stored{};
-  if (ReadUpTo(fd.get(), stored.data(), stored.size(), bodyEnd) != stored.size()) {
+  if (journal.ReadAt(stored.data(), stored.size(), bodyEnd) != stored.size()) {
     return std::nullopt;
   }
   if (GetU64(stored.data()) != sum.Value()) return std::nullopt;
@@ -211,16 +200,15 @@ std::optional<TJournalContents> ReadJournal(const std::string& journalPath) {
 
 void PutBackOldBytes(const std::string& journalPath, const TJournalContents& contents,
                      TWarFile& file, bool cutAppended) {
-  TFd fd(::open(journalPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  if (fd.get() < 0) throw StreamError::CannotOpen(journalPath);
+  const TFile journal = OpenJournalToRead(journalPath);
+  if (!journal.IsOpen()) throw StreamError::CannotOpen(journalPath);
   std::vector<std::uint8_t> chunk;
   for (const TJournalContents::TSaved& saved : contents.ranges) {
     for (std::int64_t done = 0; done < saved.length;) {
       const auto take =
           static_cast<std::size_t>(std::min<std::int64_t>(saved.length - done, CopyChunk));
       chunk.resize(take);
-      if (ReadUpTo(fd.get(), chunk.data(), take, saved.at + static_cast<std::uint64_t>(done)) !=
-          take) {
+      if (journal.ReadAt(chunk.data(), take, saved.at + static_cast<std::uint64_t>(done)) != take) {
         throw StreamError::ReadFailed();
       }
       file.WriteAt(saved.offset + done, chunk);
@@ -233,9 +221,9 @@ void PutBackOldBytes(const std::string& journalPath, const TJournalContents& con
 
 TRecovery RecoverInterruptedWrite(TWarFile& file) {
   const std::string journalPath = JournalPathFor(file.Path());
-  struct stat info {};
-  if (::lstat(journalPath.c_str(), &info) != 0) return TRecovery::NoJournal;
-  if (!S_ISREG(info.st_mode)) return TRecovery::Foreign;
+  const platform::TKind kind = platform::StatusOf(platform::Utf8Path(journalPath), false).kind;
+  if (kind == platform::TKind::Missing) return TRecovery::NoJournal;
+  if (kind != platform::TKind::Regular) return TRecovery::Foreign;
   const std::optional<TJournalContents> contents = ReadJournal(journalPath);
   if (!contents) {
     RemoveFileIfPresent(journalPath);
@@ -260,11 +248,13 @@ TArchiveTransaction::TArchiveTransaction(TWarFile& file, const std::vector<TByte
   const std::int64_t archiveSize = file.Size();
   bool written = false;
   {
-    TFd fd(::open(journalPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                  S_IRUSR | S_IWUSR));
-    if (fd.get() < 0) throw NoJournal(journalPath_);
+    TFile journal =
+        platform::OpenFile(platform::Utf8Path(journalPath_),
+                           platform::WriteOnly | platform::Create | platform::MustCreate |
+                               platform::NoFollow | platform::OwnerOnly);
+    if (!journal.IsOpen()) throw NoJournal(journalPath_);
     try {
-      written = WriteJournal(fd.get(), file, ranges, archiveSize, journalSize_);
+      written = WriteJournal(journal, file, ranges, archiveSize, journalSize_);
     } catch (const StreamError&) {
       written = false;
     }
@@ -292,13 +282,16 @@ bool TArchiveTransaction::Commit(const std::string& keepAs) {
   if (!keepAs.empty()) {
     if (faults::FaultHere()) {
       faults::KillIfArmedToKill();
-    } else if (std::rename(journalPath_.c_str(), keepAs.c_str()) == 0) {
+    } else if (const int moved = platform::ReplaceFile(platform::Utf8Path(journalPath_),
+                                                       platform::Utf8Path(keepAs));
+               moved == 0) {
       kept = gone = true;
-    } else if (errno == EXDEV) {
+    } else if (moved == EXDEV) {
       // The keeper's folder is on another file system: a copy, then the commit by removal.
       std::error_code error;
-      kept = std::filesystem::copy_file(journalPath_, keepAs,
-                                        std::filesystem::copy_options::overwrite_existing, error);
+      kept =
+          std::filesystem::copy_file(platform::Utf8Path(journalPath_), platform::Utf8Path(keepAs),
+                                     std::filesystem::copy_options::overwrite_existing, error);
     }
   }
   if (!gone) gone = GuardedRemove(journalPath_);

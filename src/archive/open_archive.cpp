@@ -4,10 +4,55 @@
 
 #include "archive/journal.h"
 #include "archive/undo_history.h"
+#include "platform/platform.h"
 #include "support/file_io.h"
 #include "support/formatting.h"
+#include "support/stream_error.h"
 
 namespace tarvex {
+
+namespace {
+
+// Opens the archive exclusively and plays back the journal of an interrupted write. A reader that
+// cannot write the archive cannot do that either: it refuses while such a journal is there.
+std::unique_ptr<TWarFile> OpenAndRecover(const std::string& path, const std::string& name,
+                                         std::string& notice, TOpenMode mode) {
+  std::unique_ptr<TWarFile> file;
+  try {
+    file = TWarFile::OpenExclusive(path);
+  } catch (const StreamError&) {
+    if (mode == TOpenMode::ReadWrite) throw;
+    // Held by a writer: the shared open says so. Otherwise only a journal of this very archive,
+    // whole, stands in the way; one cut short means the archive was never touched.
+    const std::unique_ptr<TWarFile> reader = TWarFile::OpenShared(path);
+    const std::string journal = JournalPathFor(path);
+    const std::optional<TJournalContents> contents = ReadJournal(journal);
+    // A journal this user cannot even read may well be this archive's.
+    const bool unreadable = !contents && !platform::CanRead(platform::Utf8Path(journal));
+    if (unreadable || (contents && contents->identity == reader->Identity())) {
+      throw StreamError("Cannot open file " + path + ": " + JournalPathFor(path) +
+                        " holds an interrupted write, which only a user who can write the "
+                        "archive can put back");
+    }
+    return nullptr;
+  }
+  switch (RecoverInterruptedWrite(*file)) {
+    case TRecovery::Restored:
+      notice = name + " restored after an interrupted write";
+      break;
+    case TRecovery::Foreign:
+      notice = name + ": " + JournalPathFor(path) +
+               " is not the journal of this archive; it was left alone, and no change can be "
+               "written until it is removed";
+      break;
+    case TRecovery::NoJournal:
+    case TRecovery::Discarded:
+      break;
+  }
+  return file;
+}
+
+}  // namespace
 
 std::int32_t ReadWarDirectory(TVarConst& state) {
   TWarFile& file = *state.WarStream;
@@ -28,7 +73,8 @@ std::int32_t ReadWarDirectory(TVarConst& state) {
   return index;
 }
 
-void OpenWarDIR(TVarConst& state, TFrontEnd& frontEnd, const std::optional<std::string>& path) {
+void OpenWarDIR(TVarConst& state, TFrontEnd& frontEnd, const std::optional<std::string>& path,
+                TOpenMode mode) {
   std::string chosen;
   if (path) {
     chosen = *path;
@@ -42,12 +88,12 @@ void OpenWarDIR(TVarConst& state, TFrontEnd& frontEnd, const std::optional<std::
     return;
   }
   state.WarFileName = chosen;
-  const std::filesystem::path asPath(chosen);
-  std::string folder = asPath.parent_path().string();
+  const std::filesystem::path asPath = platform::Utf8Path(chosen);
+  std::string folder = platform::Utf8Of(asPath.parent_path());
   if (!folder.empty() && folder.back() != '/') folder.push_back('/');
   frontEnd.SetOpenDialogFolder(folder);
-  frontEnd.SetWindowCaption(asPath.filename().string() + " - " + std::string(ProductName) + " " +
-                            std::string(ProductVersion));
+  frontEnd.SetWindowCaption(platform::Utf8Of(asPath.filename()) + " - " + std::string(ProductName) +
+                            " " + std::string(ProductVersion));
 
   state.WarStream.reset();
   if (state.History) state.History->Clear();
@@ -56,20 +102,13 @@ void OpenWarDIR(TVarConst& state, TFrontEnd& frontEnd, const std::optional<std::
   // leaves an empty list rather than entries that point into a closed file.
   state.EntryCount = 0;
   try {
-    state.WarStream = TWarFile::OpenExclusive(chosen);
-    const std::string name = asPath.filename().string();
-    switch (RecoverInterruptedWrite(*state.WarStream)) {
-      case TRecovery::Restored:
-        state.OpenNotice = name + " restored after an interrupted write";
-        break;
-      case TRecovery::Foreign:
-        state.OpenNotice = name + ": " + JournalPathFor(chosen) +
-                           " is not the journal of this archive; it was left alone, and no "
-                           "change can be written until it is removed";
-        break;
-      case TRecovery::NoJournal:
-      case TRecovery::Discarded:
-        break;
+    const std::string name = platform::Utf8Of(asPath.filename());
+    if (mode == TOpenMode::ReadWrite || FileExists(JournalPathFor(chosen))) {
+      state.WarStream = OpenAndRecover(chosen, name, state.OpenNotice, mode);
+    }
+    if (mode == TOpenMode::ReadOnly) {
+      state.WarStream.reset();
+      state.WarStream = TWarFile::OpenShared(chosen);
     }
     state.EntryCount = ReadWarDirectory(state);
   } catch (...) {

@@ -10,11 +10,19 @@ namespace tarvex {
 
 inline constexpr const char* WarDirFilter = "Tarvanix DIR Data File|*.dir";
 
+enum class TOpenMode {
+  ReadWrite,  // held exclusively, as the window and every writer hold it
+  ReadOnly,   // shared with other readers (see TWarFile::OpenShared)
+};
+
 // The Open command. Without `path` it asks for the file with the open dialog; with one (the
 // recent-files list) it asks nothing. Throws StreamError "Cannot open file %s" when the file
-// exists but cannot be held exclusively.
+// exists but cannot be held exclusively (ReadWrite) or shared (ReadOnly: "...: it is in use"
+// while a writer holds it). Either way the journal of an interrupted write is played back first;
+// ReadOnly refuses, saying so, when the archive cannot be opened for writing to do that.
 void OpenWarDIR(TVarConst& state, TFrontEnd& frontEnd,
-                const std::optional<std::string>& path = std::nullopt);
+                const std::optional<std::string>& path = std::nullopt,
+                TOpenMode mode = TOpenMode::ReadWrite);
 
 // Reads the directory of the open archive into WarEntries and returns the number of entries.
 // The read stops at the first record whose Offset or Size exceeds the file's size, at a record

@@ -1,32 +1,18 @@
 #include "archive/undo_history.h"
 
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
 #include "archive/journal.h"
 #include "archive/open_archive.h"
+#include "platform/platform.h"
 #include "support/file_io.h"
 
 namespace tarvex {
 
 std::string UserCacheFolder() {
-  const char* xdg = std::getenv("XDG_CACHE_HOME");
-  std::string base;
-  if (xdg && *xdg == '/') {
-    base = xdg;
-  } else if (const char* home = std::getenv("HOME"); home && *home) {
-    base = std::string(home) + "/.cache";
-  } else {
-    base = "/tmp";
-  }
-  return base + "/tarvanix-data-ex";
+  return platform::UserCacheBase() + "/tarvanix-data-ex";
 }
 
 TUndoHistory::TUndoHistory(std::string cacheFolder, std::uint64_t limitBytes)
@@ -38,13 +24,13 @@ TUndoHistory::~TUndoHistory() {
 
 void RemoveAbandonedHistories(const std::string& cacheFolder) {
   std::error_code error;
-  for (std::filesystem::directory_iterator it(cacheFolder, error), end; !error && it != end;
-       it.increment(error)) {
-    const std::string name = it->path().filename().string();
+  for (std::filesystem::directory_iterator it(platform::Utf8Path(cacheFolder), error), end;
+       !error && it != end; it.increment(error)) {
+    const std::string name = platform::Utf8Of(it->path().filename());
     // "undo-PID-XXXXXX"
     if (name.rfind("undo-", 0) != 0) continue;
     const long pid = std::strtol(name.c_str() + 5, nullptr, 10);
-    if (pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)) {
+    if (platform::ProcessIsGone(pid)) {
       std::error_code ignored;
       std::filesystem::remove_all(it->path(), ignored);
     }
@@ -55,12 +41,12 @@ std::string TUndoHistory::NextStepPath(std::uint64_t journalBytes) {
   if (journalBytes > limitBytes_) return {};
   if (folder_.empty()) {
     std::error_code error;
-    std::filesystem::create_directories(cacheFolder_, error);
-    ::chmod(cacheFolder_.c_str(), S_IRWXU);
+    std::filesystem::create_directories(platform::Utf8Path(cacheFolder_), error);
+    platform::MakeOwnerOnly(platform::Utf8Path(cacheFolder_));
     RemoveAbandonedHistories(cacheFolder_);
-    std::string pattern = cacheFolder_ + "/undo-" + std::to_string(::getpid()) + "-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) return {};
-    folder_ = pattern;
+    folder_ = platform::MakeUniqueFolder(cacheFolder_ + "/undo-" +
+                                         std::to_string(platform::ProcessId()) + "-");
+    if (folder_.empty()) return {};
   }
   return folder_ + "/step-" + std::to_string(nextNumber_);
 }

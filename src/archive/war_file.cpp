@@ -1,9 +1,6 @@
 #include "archive/war_file.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <limits>
 
 #include "support/fault_points.h"
 #include "support/file_io.h"
@@ -12,28 +9,42 @@
 namespace tarvex {
 
 std::unique_ptr<TWarFile> TWarFile::OpenExclusive(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) throw StreamError::CannotOpen(path);
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    ::close(fd);
+  // Windows refuses every other open (share mode 0); POSIX takes the exclusive lock.
+  platform::TFile file =
+      platform::OpenFile(platform::Utf8Path(path), platform::ReadWrite | platform::OthersNone);
+  if (!file.IsOpen() || file.TryLock(platform::TLock::Exclusive) != platform::TLockResult::Locked) {
     throw StreamError::CannotOpen(path);
   }
-  return std::unique_ptr<TWarFile>(new TWarFile(fd, path));
+  return std::unique_ptr<TWarFile>(new TWarFile(std::move(file), path));
 }
 
-TWarFile::~TWarFile() {
-  ::close(fd_);
+std::unique_ptr<TWarFile> TWarFile::OpenShared(const std::string& path) {
+  // Windows lets other readers in beside this one and no writer; POSIX takes the shared lock.
+  platform::TFile file =
+      platform::OpenFile(platform::Utf8Path(path), platform::ReadOnly | platform::OthersMayRead);
+  if (!file.IsOpen()) throw StreamError::CannotOpen(path);
+  switch (file.TryLock(platform::TLock::Shared)) {
+    case platform::TLockResult::Locked:
+      break;
+    case platform::TLockResult::HeldElsewhere:
+      throw StreamError("Cannot open file " + path + ": it is in use");
+    case platform::TLockResult::NotSupported:
+      throw StreamError::CannotOpen(path);
+  }
+  return std::unique_ptr<TWarFile>(new TWarFile(std::move(file), path));
 }
 
 std::int64_t TWarFile::Size() const {
-  struct stat info {};
-  if (::fstat(fd_, &info) != 0) throw StreamError::ReadFailed();
-  return static_cast<std::int64_t>(info.st_size);
+  const std::optional<std::uint64_t> size = file_.Size();
+  if (!size || *size > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+    throw StreamError::ReadFailed();
+  }
+  return static_cast<std::int64_t>(*size);
 }
 
 std::size_t TWarFile::ReadAt(std::int64_t offset, std::span<std::uint8_t> bytes) const {
   if (offset < 0) throw StreamError::ReadFailed();
-  auto got = ReadUpTo(fd_, bytes.data(), bytes.size(), static_cast<std::uint64_t>(offset));
+  auto got = file_.ReadAt(bytes.data(), bytes.size(), static_cast<std::uint64_t>(offset));
   if (!got) throw StreamError::ReadFailed();
   return *got;
 }
@@ -45,25 +56,25 @@ void TWarFile::ReadExactlyAt(std::int64_t offset, std::span<std::uint8_t> bytes)
 void TWarFile::WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) return;
   if (offset < 0 ||
-      !GuardedWriteAt(fd_, bytes.data(), bytes.size(), static_cast<std::uint64_t>(offset))) {
+      !GuardedWriteAt(file_, bytes.data(), bytes.size(), static_cast<std::uint64_t>(offset))) {
     throw StreamError::WriteFailed();
   }
 }
 
 void TWarFile::CopyInAt(std::int64_t offset, const TFileStretch& from) {
   if (from.count == 0) return;
-  if (offset < 0 || !GuardedCopyAt(from, fd_, static_cast<std::uint64_t>(offset))) {
+  if (offset < 0 || !GuardedCopyAt(from, file_, static_cast<std::uint64_t>(offset))) {
     throw StreamError::WriteFailed();
   }
 }
 
 TFileStretch TWarFile::StretchAt(std::int64_t offset, std::int64_t count) const {
   if (offset < 0 || count < 0 || offset > Size() - count) throw StreamError::ReadFailed();
-  return {fd_, static_cast<std::uint64_t>(offset), static_cast<std::uint64_t>(count)};
+  return {&file_, static_cast<std::uint64_t>(offset), static_cast<std::uint64_t>(count)};
 }
 
 void TWarFile::SyncData() {
-  if (!GuardedSync(fd_)) throw StreamError::WriteFailed();
+  if (!GuardedSync(file_)) throw StreamError::WriteFailed();
 }
 
 void TWarFile::Truncate(std::int64_t size) {
@@ -71,11 +82,12 @@ void TWarFile::Truncate(std::int64_t size) {
     faults::KillIfArmedToKill();
     throw StreamError::WriteFailed();
   }
-  if (size < 0 || ::ftruncate(fd_, static_cast<off_t>(size)) != 0) throw StreamError::WriteFailed();
+  if (size < 0 || !file_.Truncate(static_cast<std::uint64_t>(size)))
+    throw StreamError::WriteFailed();
 }
 
 TWarFile::TIdentity TWarFile::Identity() const {
-  const std::optional<TFileId> identity = FileIdOf(fd_);
+  const std::optional<TFileId> identity = FileIdOf(file_);
   if (!identity) throw StreamError::ReadFailed();
   return *identity;
 }

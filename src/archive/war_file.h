@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "support/file_copy.h"
 #include "support/file_io.h"
@@ -18,9 +19,14 @@ class TWarFile {
   // Throws StreamError "Cannot open file %s" when the file cannot be opened or is held elsewhere.
   static std::unique_ptr<TWarFile> OpenExclusive(const std::string& path);
 
+  // Read-only, beside other readers: a shared lock, which no writer of ours gets past. Throws
+  // "Cannot open file %s: it is in use" while a writer holds the file, "Cannot open file %s" when
+  // it cannot be opened for reading. Every write through it fails with "Stream write error".
+  static std::unique_ptr<TWarFile> OpenShared(const std::string& path);
+
   TWarFile(const TWarFile&) = delete;
   TWarFile& operator=(const TWarFile&) = delete;
-  ~TWarFile();
+  ~TWarFile() = default;
 
   // The current size of the file; throws "Stream read error" when it cannot be determined.
   std::int64_t Size() const;
@@ -55,11 +61,15 @@ class TWarFile {
   using TIdentity = TFileId;
   TIdentity Identity() const;
 
+  // For copies the system makes between files; the file stays ours.
+  const platform::TFile& File() const { return file_; }
+
   const std::string& Path() const { return path_; }
 
  private:
-  TWarFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-  int fd_;
+  TWarFile(platform::TFile file, std::string path)
+      : file_(std::move(file)), path_(std::move(path)) {}
+  platform::TFile file_;
   std::string path_;
 };
 

@@ -1,22 +1,24 @@
 #include "cli/cli.h"
 
-#include <charconv>
 #include <exception>
-#include <ostream>
+#include <iostream>
 
 #include "archive/open_archive.h"
 #include "cli/console_front_end.h"
 #include "cli/verbs.h"
+#include "support/formatting.h"
+#include "support/version.h"
 
 namespace tarvex::cli {
 
 namespace {
 
-const TVerb* const Verbs[] = {&ListVerb, &ExtractVerb, &ImportVerb, &PasteVerb,
-                              &PackVerb, &DecodeVerb,  &DemoVerb};
+const TVerb* const Verbs[] = {&ListVerb,  &ExtractVerb, &ExportVerb, &CheckVerb,  &ImportVerb,
+                              &PasteVerb, &CompactVerb, &PackVerb,   &DecodeVerb, &DemoVerb};
 
 void PrintOverview(std::ostream& out) {
-  out << "Usage: tarvex VERB [ARGS...]\n"
+  out << "Usage: tarvex VERB [OPTIONS] [ARGS...]\n"
+         "       tarvex --help | --version\n"
          "Reads and changes Tarvanix WAR*.DIR archives.\n\nVerbs:\n";
   // A verb's usage begins with its synopsis lines; the indented lines after them explain it.
   for (const TVerb* verb : Verbs) {
@@ -27,10 +29,48 @@ void PrintOverview(std::ostream& out) {
       rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     }
   }
-  out << "\n'tarvex VERB --help' tells more.\n";
+  out << "\nAn ENTRY is an index, a name as list prints it, or a shell pattern such as '*.PCX'.\n"
+         "'-' as a file stands for standard input or output; '--' ends the options.\n"
+         "\nExit status (decode: see its --help):\n"
+         "  0  done\n"
+         "  1  failed: nothing, or not everything, changed; the message says which\n"
+         "  2  usage error\n"
+         "  3  done in part: some entries were declined or skipped\n"
+         "\n'tarvex VERB --help' tells more.\n";
 }
 
+// --help or -h before any "--".
+bool AsksForHelp(VerbArgs args) {
+  for (const std::string& arg : args) {
+    if (arg == "--") return false;
+    if (arg == "--help" || arg == "-h") return true;
+  }
+  return false;
+}
+
+std::istream* input = &std::cin;
+
 }  // namespace
+
+std::istream& StandardInput() {
+  return *input;
+}
+
+bool ReadAllInput(std::istream& in, std::vector<std::uint8_t>& bytes, std::size_t limit) {
+  bytes.clear();
+  std::vector<char> chunk(1 << 16);
+  while (in) {
+    in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (got > limit - bytes.size()) return false;
+    bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got));
+  }
+  return in.eof() && !in.bad();
+}
+
+std::span<const TVerb* const> AllVerbs() {
+  return Verbs;
+}
 
 bool OpenArchive(const std::string& path, TVarConst& state, TConsoleFrontEnd& frontEnd,
                  std::ostream& err) {
@@ -47,39 +87,52 @@ bool OpenArchive(const std::string& path, TVarConst& state, TConsoleFrontEnd& fr
   return true;
 }
 
-int UsageError(const TVerb& verb, std::ostream& err, const std::string& message) {
-  err << "tarvex " << verb.name << ": " << message << "\n\n" << verb.usage;
-  return 1;
+bool OpenArchiveForReading(const std::string& path, TVarConst& state, TConsoleFrontEnd& frontEnd,
+                           std::ostream& err) {
+  const bool printing = frontEnd.printStatus;
+  frontEnd.printStatus = false;
+  OpenWarDIR(state, frontEnd, path, TOpenMode::ReadOnly);
+  frontEnd.printStatus = printing;
+  if (!state.OpenNotice.empty()) err << state.OpenNotice << '\n';
+  if (!state.WarStream) {
+    err << frontEnd.lastStatus << '\n';
+    return false;
+  }
+  return true;
 }
 
-std::optional<std::int32_t> EntryIndexArg(const TVerb& verb, const std::string& text,
-                                          const TVarConst& state, std::ostream& err) {
-  const char* end = text.data() + text.size();
-  std::int32_t index = 0;
-  auto [ptr, ec] = std::from_chars(text.data(), end, index);
-  if (ec != std::errc() || ptr != end || index < 0 || index >= state.EntryCount) {
-    err << "tarvex " << verb.name << ": no entry " << text << " (the archive has "
-        << state.EntryCount << ")\n";
-    return std::nullopt;
-  }
-  return index;
+int UsageError(const TVerb& verb, std::ostream& err, const std::string& message) {
+  err << "tarvex " << verb.name << ": " << message << "\n\n" << verb.usage;
+  return ExitUsage;
 }
 
 int RunTarvex(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-    PrintOverview(args.empty() ? err : out);
-    return args.empty() ? 1 : 0;
+  return RunTarvex(args, std::cin, out, err);
+}
+
+int RunTarvex(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+              std::ostream& err) {
+  input = &in;
+  if (args.empty()) {
+    PrintOverview(err);
+    return ExitUsage;
+  }
+  if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+    PrintOverview(out);
+    return ExitDone;
+  }
+  if (args[0] == "--version") {
+    out << "tarvex (" << ProductName << ") " << ProductVersionNumber << '\n';
+    return out.flush() ? ExitDone : ExitFailed;
   }
   for (const TVerb* verb : Verbs) {
     if (verb->name != args[0]) continue;
     const VerbArgs rest(args.data() + 1, args.size() - 1);
-    for (const std::string& arg : rest) {
-      if (arg == "--help" || arg == "-h") {
-        out << verb->usage;
-        return 0;
-      }
+    if (AsksForHelp(rest)) {
+      out << verb->usage;
+      return out.flush() ? ExitDone : ExitFailed;
     }
-    int status = 1;
+    int status = ExitFailed;
     try {
       status = verb->run(rest, out, err);
     } catch (const std::exception& failure) {
@@ -88,13 +141,14 @@ int RunTarvex(const std::vector<std::string>& args, std::ostream& out, std::ostr
     // Output that never arrived (a full disk, a closed pipe) is a failure like any other.
     if (!out.flush()) {
       err << "tarvex " << verb->name << ": cannot write the output\n";
-      return 1;
+      return ExitFailed;
     }
     return status;
   }
-  err << "tarvex: unknown verb '" << args[0] << "'\n\n";
+  err << "tarvex: unknown " << (args[0].starts_with("-") ? "option" : "verb") << " '" << args[0]
+      << "'\n\n";
   PrintOverview(err);
-  return 1;
+  return ExitUsage;
 }
 
 }  // namespace tarvex::cli

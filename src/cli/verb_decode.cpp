@@ -3,6 +3,7 @@
 #include <memory>
 #include <ostream>
 
+#include "cli/verb_parser.h"
 #include "cli/verbs.h"
 #include "imaging/picture_formats.h"
 #include "imaging/raster_png.h"
@@ -25,42 +26,34 @@ std::string OptionOf(const TPictureFormat& format) {
   return option;
 }
 
-const TPictureFormat* FormatOfOption(const std::string& arg) {
-  for (const TPictureFormat& format : PictureFormats()) {
-    if (arg == OptionOf(format)) return &format;
-  }
-  return nullptr;
-}
-
 int RunDecode(VerbArgs args, std::ostream& out, std::ostream& err) {
+  TVerbParser parser(DecodeVerb);
   std::string input;
   std::string output;
-  const TPictureFormat* format = nullptr;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "-o") {
-      if (i + 1 == args.size()) return UsageError(DecodeVerb, err, "-o needs a file name");
-      output = args[++i];
-    } else if (const TPictureFormat* chosen = FormatOfOption(args[i])) {
-      if (format != nullptr && format != chosen) {
-        return UsageError(DecodeVerb, err, "give --bmp or --pcx, not both");
-      }
-      format = chosen;
-    } else if (input.empty()) {
-      input = args[i];
-    } else {
-      return UsageError(DecodeVerb, err, "unexpected argument " + args[i]);
-    }
+  parser.app.add_option("FILE", input)->required();
+  parser.app.add_option("-o", output)->required();
+  const auto formats = PictureFormats();
+  std::vector<char> chosen(formats.size(), 0);
+  for (std::size_t i = 0; i < formats.size(); ++i) {
+    parser.app.add_flag_function(
+        OptionOf(formats[i]), [&chosen, i](std::int64_t) { chosen[i] = 1; }, "");
   }
-  if (input.empty() || output.empty())
-    return UsageError(DecodeVerb, err, "expected FILE -o OUT.png");
+  if (auto status = parser.Parse(args, err)) return *status;
+  const TPictureFormat* format = nullptr;
+  for (std::size_t i = 0; i < formats.size(); ++i) {
+    if (!chosen[i]) continue;
+    if (format != nullptr) return UsageError(DecodeVerb, err, "give --bmp or --pcx, not both");
+    format = &formats[i];
+  }
   if (format == nullptr) format = PictureFormatForFileName(input);
   if (format == nullptr) {
     return UsageError(DecodeVerb, err,
                       "cannot tell the format of " + input + ": give --bmp or --pcx");
   }
+  const bool toOutput = output == "-";
 
   std::error_code ignored;
-  if (std::filesystem::equivalent(input, output, ignored)) {
+  if (!toOutput && std::filesystem::equivalent(input, output, ignored)) {
     return UsageError(DecodeVerb, err, "OUT.png would replace the picture itself");
   }
 
@@ -76,16 +69,26 @@ int RunDecode(VerbArgs args, std::ostream& out, std::ostream& err) {
     err << "tarvex decode: cannot encode the picture as PNG\n";
     return OutputFailed;
   }
-  try {
-    WriteWholeFile(output, png);
-  } catch (const StreamError& failure) {
-    err << "tarvex decode: " << failure.what() << '\n';
-    return OutputFailed;
+  if (toOutput) {
+    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    if (!out.flush()) {
+      err << "tarvex decode: cannot write the output\n";
+      return OutputFailed;
+    }
+  } else {
+    try {
+      WriteWholeFile(output, png);
+    } catch (const StreamError& failure) {
+      err << "tarvex decode: " << failure.what() << '\n';
+      return OutputFailed;
+    }
   }
-  out << input << ": " << raster->Width() << " x " << raster->Height() << ", " << raster->BitCount()
-      << " bits per pixel";
-  if (raster->HasPalette()) out << ", " << raster->NumColors() << " colours";
-  out << '\n';
+  // The PNG's own description is data unless the PNG itself is.
+  std::ostream& about = toOutput ? err : out;
+  about << input << ": " << raster->Width() << " x " << raster->Height() << ", "
+        << raster->BitCount() << " bits per pixel";
+  if (raster->HasPalette()) about << ", " << raster->NumColors() << " colours";
+  about << '\n';
   return 0;
 }
 
@@ -96,9 +99,10 @@ const TVerb DecodeVerb{
     "decode FILE [--bmp|--pcx] -o OUT.png\n"
     "  Reads a BMP or PCX picture (by its extension unless --bmp or --pcx says) and writes it as\n"
     "  a PNG: an indexed PNG with the picture's own palette when it has one, 8-bit RGB\n"
-    "  otherwise. Exits with the reader's result: 0 decoded, 1 damaged, 2 cannot be opened,\n"
-    "  3 ends early or unreadable, 5 not a picture of this kind; 4 when OUT.png cannot be\n"
-    "  written.\n",
+    "  otherwise. With -o - the PNG goes to standard output and its description to standard\n"
+    "  error. Unlike the other verbs, decode exits with the reader's result: 0 decoded,\n"
+    "  1 damaged, 2 cannot be opened, 3 ends early or unreadable, 5 not a picture of this kind;\n"
+    "  4 when OUT.png cannot be written; 2 for a usage error too.\n",
     RunDecode};
 
 }  // namespace tarvex::cli

@@ -3,61 +3,86 @@
 
 #include "archive/entry_data.h"
 #include "cli/console_front_end.h"
+#include "cli/entry_names.h"
+#include "cli/verb_parser.h"
 #include "cli/verbs.h"
 
 namespace tarvex::cli {
 
 namespace {
 
-int RunExtract(VerbArgs args, std::ostream& out, std::ostream& err) {
-  std::string archive;
-  std::optional<std::string> folder;
-  std::vector<std::string> indexTexts;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "-o") {
-      if (i + 1 == args.size()) return UsageError(ExtractVerb, err, "-o needs a folder");
-      folder = args[++i];
-    } else if (archive.empty()) {
-      archive = args[i];
-    } else {
-      indexTexts.push_back(args[i]);
-    }
+// Saved entries are data of the verb; a refused one is a diagnostic.
+class TExtractFrontEnd : public TConsoleFrontEnd {
+ public:
+  TExtractFrontEnd(std::ostream& out, std::ostream& err)
+      : TConsoleFrontEnd(out, err), out_(out), err_(err) {}
+  void SetStatusText(const std::string& text) override {
+    lastStatus = text;
+    if (!printStatus) return;
+    (text.find(" Not Saved: ") == std::string::npos ? out_ : err_) << text << '\n';
   }
-  if (archive.empty() || !folder) return UsageError(ExtractVerb, err, "expected ARCHIVE -o DIR");
-  if (!std::filesystem::is_directory(*folder)) {
-    err << "tarvex extract: " << *folder << " is not a folder\n";
-    return 1;
+
+ private:
+  std::ostream& out_;
+  std::ostream& err_;
+};
+
+int RunExtract(VerbArgs args, std::ostream& out, std::ostream& err) {
+  TVerbParser parser(ExtractVerb);
+  std::string archive;
+  std::string folder;
+  std::vector<std::string> entryTexts;
+  parser.app.add_option("ARCHIVE", archive)->required();
+  parser.app.add_option("ENTRY", entryTexts);
+  parser.app.add_option("-o", folder)->required();
+  if (auto status = parser.Parse(args, err)) return *status;
+  const bool toOutput = folder == "-";
+  if (toOutput && entryTexts.size() != 1) {
+    return UsageError(ExtractVerb, err, "-o - writes one ENTRY to standard output: name one");
+  }
+  if (!toOutput && !std::filesystem::is_directory(folder)) {
+    err << "tarvex extract: " << folder << " is not a folder\n";
+    return ExitFailed;
   }
   TVarConst state;
-  TConsoleFrontEnd frontEnd(out, err);
-  if (!OpenArchive(archive, state, frontEnd, err)) return 1;
-  std::vector<std::int32_t> selected;
-  for (const std::string& text : indexTexts) {
-    const auto index = EntryIndexArg(ExtractVerb, text, state, err);
-    if (!index) return 1;
-    selected.push_back(*index);
+  TExtractFrontEnd frontEnd(out, err);
+  if (!OpenArchiveForReading(archive, state, frontEnd, err)) return ExitFailed;
+  if (toOutput) {
+    const auto index = SelectOneEntry(ExtractVerb, entryTexts.front(), state, err);
+    if (!index) return ExitFailed;
+    ReadEntry(state, *index);
+    out.write(reinterpret_cast<const char*>(state.EntryBuffer.data()),
+              static_cast<std::streamsize>(state.EntryBuffer.size()));
+    return ExitDone;
   }
-  if (indexTexts.empty()) {
+  std::vector<std::int32_t> selected;
+  if (entryTexts.empty()) {
     for (std::int32_t i = 0; i < state.EntryCount; ++i) selected.push_back(i);
+  } else {
+    auto chosen = SelectEntries(ExtractVerb, entryTexts, state, err);
+    if (!chosen) return ExitFailed;
+    selected = std::move(*chosen);
   }
   frontEnd.saveFolder = folder;
   const std::int32_t refused = ExtractEntry(state, frontEnd, selected);
   if (refused > 0) {
     err << "tarvex extract: " << refused << (refused == 1 ? " entry" : " entries")
         << " not extracted\n";
-    return 3;
+    return ExitInPart;
   }
-  return 0;
+  return ExitDone;
 }
 
 }  // namespace
 
 const TVerb ExtractVerb{
     "extract",
-    "extract ARCHIVE -o DIR [INDEX...]\n"
+    "extract ARCHIVE -o DIR [ENTRY...]\n"
+    "extract ARCHIVE -o - ENTRY\n"
     "  Writes the named entries (all when none is named) as files: the first into DIR, the\n"
     "  others beside it, each under its entry name made safe for the file system. A symbolic\n"
     "  link in a file's place is never followed: that entry is not extracted, the others are.\n"
+    "  With -o - the bytes of the one ENTRY go to standard output. Opens the archive read-only.\n"
     "  Exits 0 when every entry was written, 3 when some were not, 1 on a failure.\n",
     RunExtract};
 

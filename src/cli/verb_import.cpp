@@ -2,6 +2,8 @@
 
 #include "archive/entry_data.h"
 #include "cli/console_front_end.h"
+#include "cli/entry_names.h"
+#include "cli/verb_parser.h"
 #include "cli/verbs.h"
 #include "support/file_io.h"
 
@@ -10,45 +12,59 @@ namespace tarvex::cli {
 namespace {
 
 int RunImport(VerbArgs args, std::ostream& out, std::ostream& err) {
-  std::vector<std::string> positional;
+  TVerbParser parser(ImportVerb);
+  std::string archive;
+  std::string entry;
+  std::string file;
   bool yes = false;
-  for (const std::string& arg : args) {
-    if (arg == "--yes") {
-      yes = true;
-    } else {
-      positional.push_back(arg);
-    }
-  }
-  if (positional.size() != 3) return UsageError(ImportVerb, err, "expected ARCHIVE INDEX FILE");
+  parser.app.add_option("ARCHIVE", archive)->required();
+  parser.app.add_option("ENTRY", entry)->required();
+  parser.app.add_option("FILE", file)->required();
+  parser.app.add_flag("--yes", yes);
+  if (auto status = parser.Parse(args, err)) return *status;
+  const bool fromInput = file == "-";
   TVarConst state;
   TConsoleFrontEnd frontEnd(out, err);
   frontEnd.printStatus = false;
-  if (!OpenArchive(positional[0], state, frontEnd, err)) return 1;
-  const auto index = EntryIndexArg(ImportVerb, positional[1], state, err);
-  if (!index) return 1;
-  if (!FileExists(positional[2])) {
-    err << "Cannot open file " << positional[2] << '\n';
-    return 1;
-  }
-  if (!RegularFileSize(positional[2])) {
-    err << "tarvex import: " << positional[2] << " is not a regular file\n";
-    return 1;
-  }
+  if (!OpenArchive(archive, state, frontEnd, err)) return ExitFailed;
+  const auto index = SelectOneEntry(ImportVerb, entry, state, err);
+  if (!index) return ExitFailed;
   frontEnd.answerYes = yes;
-  frontEnd.fileToOpen = positional[2];
-  const bool written = ImportEntry(state, frontEnd, *index, ImportSource::AskForFile);
-  if (!frontEnd.lastStatus.empty()) out << frontEnd.lastStatus << '\n';
-  return written ? 0 : 1;
+  bool written = false;
+  if (fromInput) {
+    if (!ReadAllInput(StandardInput(), state.EntryBuffer,
+                      static_cast<std::size_t>(MaxArchiveBytes))) {
+      err << "tarvex import: standard input cannot be read, or holds more than " << MaxArchiveBytes
+          << " bytes; nothing was written\n";
+      return ExitFailed;
+    }
+    written = UpdateWARfromStream(state, frontEnd, static_cast<std::uint16_t>(*index));
+  } else {
+    if (!FileExists(file)) {
+      err << "Cannot open file " << file << '\n';
+      return ExitFailed;
+    }
+    if (!RegularFileSize(file)) {
+      err << "tarvex import: " << file << " is not a regular file\n";
+      return ExitFailed;
+    }
+    frontEnd.fileToOpen = file;
+    written = ImportEntry(state, frontEnd, *index, ImportSource::AskForFile);
+  }
+  if (!frontEnd.lastStatus.empty()) (written ? out : err) << frontEnd.lastStatus << '\n';
+  return written ? ExitDone : ExitFailed;
 }
 
 }  // namespace
 
 const TVerb ImportVerb{
     "import",
-    "import ARCHIVE INDEX FILE [--yes]\n"
-    "  Replaces entry INDEX with the bytes of FILE: in place when they fit, appended at the end\n"
-    "  of the archive when they are longer. That needs a Yes to \"Do you want to continue?\",\n"
-    "  which --yes gives. Exits 0 when the archive was written, 1 otherwise.\n",
+    "import ARCHIVE ENTRY FILE [--yes]\n"
+    "  Replaces ENTRY, which must be one entry, with the bytes of FILE (- reads standard input):\n"
+    "  in place when they fit, appended at the end of the archive when they are longer. That\n"
+    "  needs a Yes to \"Do you want to continue?\", which --yes gives. The outcome goes to\n"
+    "  standard output, a refusal to standard error. Exits 0 when the archive was written, 1\n"
+    "  otherwise.\n",
     RunImport};
 
 }  // namespace tarvex::cli

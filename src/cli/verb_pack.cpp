@@ -1,42 +1,18 @@
-#include <signal.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <iostream>
 #include <ostream>
 
 #include "cli/console_front_end.h"
+#include "cli/entry_names.h"
+#include "cli/verb_parser.h"
 #include "cli/verbs.h"
 #include "packs/pack_commands.h"
+#include "platform/platform.h"
 #include "support/settings.h"
 
 namespace tarvex::cli {
 
 namespace {
-
-volatile sig_atomic_t interrupted = 0;
-
-void OnInterrupt(int) {
-  interrupted = 1;
-}
-
-// Ctrl+C stands for Escape: the command aborts at its next check point and cleans up.
-class TInterruptAsEscape {
- public:
-  TInterruptAsEscape() {
-    interrupted = 0;
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGINT, &action, &previous_);
-  }
-  TInterruptAsEscape(const TInterruptAsEscape&) = delete;
-  TInterruptAsEscape& operator=(const TInterruptAsEscape&) = delete;
-  ~TInterruptAsEscape() { ::sigaction(SIGINT, &previous_, nullptr); }
-
- private:
-  struct sigaction previous_ {};
-};
 
 // The percentage on standard error while it is a terminal; nothing otherwise.
 class TConsolePackProgress : public TPackProgress {
@@ -53,11 +29,7 @@ class TConsolePackProgress : public TPackProgress {
     shown_ = true;
   }
   void LetEventsThrough() override {}
-  bool EscapePressed() override {
-    const bool pressed = interrupted != 0;
-    interrupted = 0;
-    return pressed;
-  }
+  bool EscapePressed() override { return platform::TInterruptHook::TakeInterrupt(); }
 
  private:
   std::ostream* out_;
@@ -80,61 +52,66 @@ std::string PackPasswordForCli() {
 }
 
 std::ostream* ProgressStream(std::ostream& err) {
-  return &err == &std::cerr && ::isatty(STDERR_FILENO) ? &err : nullptr;
+  return &err == &std::cerr && platform::StandardErrorIsTerminal() ? &err : nullptr;
 }
 
-int Finish(TPackCommandResult result, const TPackFrontEnd& frontEnd, std::ostream& out) {
-  if (!frontEnd.lastStatus.empty()) out << frontEnd.lastStatus << '\n';
-  return result == TPackCommandResult::Done ? 0 : 1;
+int Finish(TPackCommandResult result, const TPackFrontEnd& frontEnd, std::ostream& out,
+           std::ostream& err) {
+  const bool done = result == TPackCommandResult::Done;
+  if (!frontEnd.lastStatus.empty()) (done ? out : err) << frontEnd.lastStatus << '\n';
+  return done ? ExitDone : ExitFailed;
 }
-
-// The pack ran to its end, but UpdateWARfromStream declined some of its entries.
-constexpr int DoneInPart = 3;
 
 int FinishApply(TPackCommandResult result, std::uint32_t notApplied, const TPackFrontEnd& frontEnd,
                 std::ostream& out, std::ostream& err) {
-  const int status = Finish(result, frontEnd, out);
+  const int status = Finish(result, frontEnd, out, err);
   if (notApplied == 0) return status;
   err << "tarvex pack: " << notApplied << (notApplied == 1 ? " entry was" : " entries were")
       << " not applied\n";
-  return status == 0 ? DoneInPart : status;
+  return status == ExitDone ? ExitInPart : status;
 }
 
 int RunPack(VerbArgs args, std::ostream& out, std::ostream& err) {
-  std::vector<std::string> positional;
+  TVerbParser parser(PackVerb);
+  std::string archive;
+  std::string pack;
+  std::vector<std::string> entryTexts;
   bool yes = false;
   bool all = false;
-  for (const std::string& arg : args) {
-    if (arg == "--yes") {
-      yes = true;
-    } else if (arg == "--all") {
-      all = true;
-    } else if (arg.starts_with("--")) {
-      return UsageError(PackVerb, err, "unknown option " + arg);
-    } else {
-      positional.push_back(arg);
-    }
-  }
-  if (positional.empty() || (positional[0] != "build" && positional[0] != "apply")) {
-    return UsageError(PackVerb, err, "expected build or apply");
-  }
-  const bool build = positional[0] == "build";
-  if (positional.size() < 3 || (!build && positional.size() != 3) || (!build && all)) {
-    return UsageError(
-        PackVerb, err,
-        build ? "expected build ARCHIVE PACK INDEX... or --all" : "expected apply ARCHIVE PACK");
+  parser.app.require_subcommand(1);
+  CLI::App* build = parser.app.add_subcommand("build");
+  build->add_option("ARCHIVE", archive)->required();
+  build->add_option("PACK", pack)->required();
+  build->add_option("ENTRY", entryTexts);
+  build->add_flag("--all", all);
+  build->add_flag("--yes", yes);
+  CLI::App* apply = parser.app.add_subcommand("apply");
+  apply->add_option("ARCHIVE", archive)->required();
+  apply->add_option("PACK", pack)->required();
+  apply->add_flag("--yes", yes);
+  if (auto status = parser.Parse(args, err)) return *status;
+  const bool building = build->parsed();
+  // CLI11 hands an option the running subcommand lacks back to its parent, which may pass it on
+  // to the other subcommand.
+  if (building == apply->parsed()) return UsageError(PackVerb, err, "expected build or apply");
+  if (building && entryTexts.empty() == !all) {
+    return UsageError(PackVerb, err, "build takes ENTRY... or --all");
   }
   TVarConst state;
   TPackFrontEnd frontEnd(out, err);
   frontEnd.printStatus = false;
-  if (!OpenArchive(positional[1], state, frontEnd, err)) return 1;
+  // Apply writes ARCHIVE; build only reads it.
+  if (!(building ? OpenArchiveForReading : OpenArchive)(archive, state, frontEnd, err)) {
+    return ExitFailed;
+  }
   frontEnd.lastStatus.clear();
   frontEnd.answerYes = yes;
   TConsolePackProgress progress(ProgressStream(err));
-  TInterruptAsEscape interruptAsEscape;
+  // Ctrl+C stands for Escape: the command aborts at its next check point and cleans up.
+  const platform::TInterruptHook interruptAsEscape;
 
-  if (!build) {
-    frontEnd.fileToOpen = positional[2];
+  if (!building) {
+    frontEnd.fileToOpen = pack;
     std::uint32_t notApplied = 0;
     const TPackCommandResult result =
         LoadUpdatePack(state, frontEnd, progress, PackPasswordForCli(), &notApplied);
@@ -143,35 +120,34 @@ int RunPack(VerbArgs args, std::ostream& out, std::ostream& err) {
   std::vector<std::int32_t> selected;
   if (all) {
     for (std::int32_t i = 0; i < state.EntryCount; ++i) selected.push_back(i);
+  } else {
+    auto chosen = SelectEntries(PackVerb, entryTexts, state, err);
+    if (!chosen) return ExitFailed;
+    selected = std::move(*chosen);
   }
-  for (std::size_t i = 3; i < positional.size(); ++i) {
-    const auto index = EntryIndexArg(PackVerb, positional[i], state, err);
-    if (!index) return 1;
-    selected.push_back(*index);
-  }
-  frontEnd.fileToSave = positional[2];
+  frontEnd.fileToSave = pack;
   return Finish(
       SaveUpdatePack(state, frontEnd, progress, selected, PackPasswordForCli(), HomePageUrl()),
-      frontEnd, out);
+      frontEnd, out, err);
 }
 
 }  // namespace
 
 const TVerb PackVerb{
     "pack",
-    "pack build ARCHIVE PACK INDEX... [--all] [--yes]\n"
+    "pack build ARCHIVE PACK (ENTRY... | --all) [--yes]\n"
     "pack apply ARCHIVE PACK [--yes]\n"
-    "  build: writes the entries INDEX... (or --all of them) of ARCHIVE into the Update Pack\n"
-    "  PACK. When PACK exists it is replaced only with --yes (the answer to \"Overwrite?\"), and\n"
-    "  only once the new pack is complete.\n"
+    "  build: writes the entries ENTRY... (or --all of them) of ARCHIVE, opened read-only, into\n"
+    "  the Update Pack PACK. When PACK exists it is replaced only with --yes (the answer to\n"
+    "  \"Overwrite?\"), and only once the new pack is complete.\n"
     "  apply: replaces every entry of ARCHIVE whose name equals that of an entry in PACK. An\n"
     "  entry that must grow is appended only with --yes (the answer to \"Do you want to\n"
     "  continue?\").\n"
     "  The pack password is taken from the environment variable TARVEX_PACK_PASSWORD, else the\n"
-    "  PackPassword setting of the desktop program. Ctrl+C aborts. The outcome goes to standard "
-    "output; the exit status is 0\n"
-    "  when the command ran to its end, 3 when apply ran to its end but left entries unchanged\n"
-    "  (their count goes to standard error), 1 otherwise.\n",
+    "  PackPassword setting of the desktop program. Ctrl+C aborts. The outcome goes to standard\n"
+    "  output, a failure's to standard error. Exits 0 when the command ran to its end, 3 when\n"
+    "  apply ran to its end but left entries unchanged (their count goes to standard error),\n"
+    "  1 otherwise.\n",
     RunPack};
 
 }  // namespace tarvex::cli

@@ -4,6 +4,8 @@
 
 #include "archive/entry_data.h"
 #include "cli/console_front_end.h"
+#include "cli/entry_names.h"
+#include "cli/verb_parser.h"
 #include "cli/verbs.h"
 #include "imaging/picture_formats.h"
 #include "imaging/raster_qimage.h"
@@ -29,38 +31,38 @@ QImage DecodeShownPicture(TVarConst& state, std::int32_t index) {
 }
 
 int RunPaste(VerbArgs args, std::ostream& out, std::ostream& err) {
-  std::vector<std::string> positional;
+  TVerbParser parser(PasteVerb);
+  std::string archive;
+  std::string entryText;
+  std::string picture;
   bool yes = false;
-  TPasteMode mode = TPasteMode::Stretched;
-  for (const std::string& arg : args) {
-    if (arg == "--yes") {
-      yes = true;
-    } else if (arg == "--plain") {
-      mode = TPasteMode::Plain;
-    } else {
-      positional.push_back(arg);
-    }
-  }
-  if (positional.size() != 3) return UsageError(PasteVerb, err, "expected ARCHIVE INDEX PICTURE");
+  bool plain = false;
+  parser.app.add_option("ARCHIVE", archive)->required();
+  parser.app.add_option("ENTRY", entryText)->required();
+  parser.app.add_option("PICTURE", picture)->required();
+  parser.app.add_flag("--yes", yes);
+  parser.app.add_flag("--plain", plain);
+  if (auto status = parser.Parse(args, err)) return *status;
+  const TPasteMode mode = plain ? TPasteMode::Plain : TPasteMode::Stretched;
   TVarConst state;
   TConsoleFrontEnd frontEnd(out, err);
   frontEnd.printStatus = false;
-  if (!OpenArchive(positional[0], state, frontEnd, err)) return 1;
-  const auto index = EntryIndexArg(PasteVerb, positional[1], state, err);
-  if (!index) return 1;
-  if (!FileExists(positional[2])) {
-    err << "Cannot open file " << positional[2] << '\n';
-    return 1;
+  if (!OpenArchive(archive, state, frontEnd, err)) return ExitFailed;
+  const auto index = SelectOneEntry(PasteVerb, entryText, state, err);
+  if (!index) return ExitFailed;
+  if (!FileExists(picture)) {
+    err << "Cannot open file " << picture << '\n';
+    return ExitFailed;
   }
   // The picture reader would wait for a FIFO's writer forever.
-  if (!RegularFileSize(positional[2])) {
-    err << "tarvex paste: " << positional[2] << " is not a regular file\n";
-    return 1;
+  if (!RegularFileSize(picture)) {
+    err << "tarvex paste: " << picture << " is not a regular file\n";
+    return ExitFailed;
   }
-  const TPictureFile file = ReadPastePicture(positional[2]);
+  const TPictureFile file = ReadPastePicture(picture);
   if (file.picture.isNull()) {
-    err << "tarvex paste: cannot read the picture " << positional[2] << ": " << file.error << '\n';
-    return 1;
+    err << "tarvex paste: cannot read the picture " << picture << ": " << file.error << '\n';
+    return ExitFailed;
   }
   const QImage& bitmap = file.picture;
   const std::int32_t entry = *index;
@@ -69,24 +71,27 @@ int RunPaste(VerbArgs args, std::ostream& out, std::ostream& err) {
   const TPasteResult result = PasteClipboard(state, frontEnd, entry, shown, bitmap, mode);
   if (result.appendText) {
     err << "tarvex paste: entry " << entry << " is a text entry; a picture goes into BMP entries\n";
-    return 1;
+    return ExitFailed;
   }
-  if (!frontEnd.lastStatus.empty()) out << frontEnd.lastStatus << '\n';
-  return result.archiveWritten ? 0 : 1;
+  if (!frontEnd.lastStatus.empty()) {
+    (result.archiveWritten ? out : err) << frontEnd.lastStatus << '\n';
+  }
+  return result.archiveWritten ? ExitDone : ExitFailed;
 }
 
 }  // namespace
 
 const TVerb PasteVerb{
     "paste",
-    "paste ARCHIVE INDEX PICTURE [--plain] [--yes]\n"
+    "paste ARCHIVE ENTRY PICTURE [--plain] [--yes]\n"
     "  Pastes PICTURE (any picture file Qt reads: PNG, BMP, JPEG, GIF, ...) into the BMP entry\n"
-    "  INDEX as the window's Paste does with the clipboard: stretched over the entry's picture,\n"
+    "  ENTRY as the window's Paste does with the clipboard: stretched over the entry's picture,\n"
     "  or with --plain placed unscaled at its top-left corner; then reduced to 256 colours and\n"
     "  stored as an 8-bit BMP. The entry's picture must decode. The update needs a Yes to\n"
     "  \"Do you REALLY want to update this Tarvanix Data File?\", and a result longer than the\n"
-    "  entry a Yes to \"Do you want to continue?\"; --yes gives both. Exits 0 when the archive\n"
-    "  was written, 1 otherwise.\n",
+    "  entry a Yes to \"Do you want to continue?\"; --yes gives both. The outcome goes to "
+    "standard\n"
+    "  output, a refusal to standard error. Exits 0 when the archive was written, 1 otherwise.\n",
     RunPaste};
 
 }  // namespace tarvex::cli

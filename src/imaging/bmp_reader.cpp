@@ -1,8 +1,10 @@
 #include "imaging/bmp_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "imaging/reader_support.h"
 
@@ -13,6 +15,11 @@
 // than its header, a negative width, pixel data beyond the end of the file, a raster above
 // TUniDIB::MaxPixelBytes, RLE data for a bit count it cannot describe) answers 1. A file that ends
 // before the picture does raises the byte source's read error: 3, with the rows decoded so far.
+//
+// Beyond the plain row copy: 2-bit rows are spread pixel by pixel into the 4-bit raster the bit
+// count rounds up to; 16- and 32-bit bit-field pictures of the 40-byte header are decoded by their
+// three masks into a 24-bit raster; compression 3 of the 64-byte (OS/2 2.x) header is that
+// format's Huffman 1D coding, which is not read (5).
 
 namespace tarvex {
 
@@ -25,6 +32,28 @@ using reading::Word;
 // Beyond this a row is copied through the buffer in pieces instead of being held whole.
 constexpr std::int64_t MaxWholeRowBuffer = std::int64_t{16} << 20;
 
+// Where one colour channel lies in a bit-field pixel.
+struct TChannel {
+  unsigned shift = 0;
+  unsigned bits = 0;  // 0: the mask is empty, the channel is 0
+
+  static TChannel FromMask(std::uint32_t mask) {
+    TChannel channel;
+    if (mask == 0) return channel;
+    channel.shift = unsigned(std::countr_zero(mask));
+    // Only the lowest run of set bits counts; bits above a gap are ignored.
+    channel.bits = unsigned(std::countr_one(mask >> channel.shift));
+    return channel;
+  }
+  // The channel of `pixel` widened or narrowed to 8 bits.
+  std::uint8_t Of(std::uint32_t pixel) const {
+    if (bits == 0) return 0;
+    const std::uint32_t value = (pixel >> shift) & ((std::uint64_t{1} << bits) - 1);
+    if (bits >= 8) return std::uint8_t(value >> (bits - 8));
+    return std::uint8_t(value * 255 / ((1u << bits) - 1));
+  }
+};
+
 struct TBitmapLayout {
   std::int64_t width = 0;
   std::int64_t height = 0;  // |height|
@@ -32,6 +61,9 @@ struct TBitmapLayout {
   std::uint32_t compression = 0;
   std::int64_t stride = 0;
   std::int64_t rowAdvance = 0;  // the stride rounded up to a multiple of 4
+  unsigned bitCount = 0;        // of the file's pixels
+  bool bitFields = false;       // pixels decoded by `red`, `green`, `blue`
+  TChannel red, green, blue;
 };
 
 // Copies `stride` file bytes of one row, the first `copy` of them into `dest`, for rows too long
@@ -49,7 +81,60 @@ void CopyLongRow(TBufferedFile& file, std::uint8_t* dest, std::int64_t copy, std
   }
 }
 
+// One file row whose pixels are not the raster's: 2-bit pixels become nibbles, bit-field pixels
+// blue, green, red.
+void ConvertRow(const std::uint8_t* source, std::int64_t stride, std::uint8_t* dest,
+                const TBitmapLayout& layout, const TUniDIB& raster) {
+  const std::int64_t rowBytes = raster.RowBytes();
+  if (layout.bitCount == 2) {
+    // Four pixels per file byte, two per raster byte, leftmost in the high bits.
+    for (std::int64_t i = 0; i < stride && 2 * i < rowBytes; ++i) {
+      const unsigned b = source[i];
+      dest[2 * i] = std::uint8_t((b >> 6) << 4 | ((b >> 4) & 3));
+      if (2 * i + 1 < rowBytes) dest[2 * i + 1] = std::uint8_t(((b >> 2) & 3) << 4 | (b & 3));
+    }
+    return;
+  }
+  const std::int64_t bytesPerPixel = layout.bitCount / 8;
+  const std::int64_t pixels = std::min(layout.width, stride / bytesPerPixel);
+  for (std::int64_t x = 0; x < pixels && 3 * x + 2 < rowBytes; ++x) {
+    const std::uint8_t* p = source + x * bytesPerPixel;
+    const std::uint32_t pixel = bytesPerPixel == 2 ? reading::Word(p) : reading::DWord(p);
+    dest[3 * x] = layout.blue.Of(pixel);
+    dest[3 * x + 1] = layout.green.Of(pixel);
+    dest[3 * x + 2] = layout.red.Of(pixel);
+  }
+}
+
+bool RowsConverted(const TBitmapLayout& layout) {
+  return layout.bitCount == 2 || layout.bitFields;
+}
+
+// Rows whose pixels are converted go through a row of the file's own bytes.
+void DecodeConvertedRows(TBufferedFile& file, TUniDIB& raster, const TBitmapLayout& layout) {
+  std::vector<std::uint8_t> source(std::size_t(layout.stride));
+  for (std::int64_t r = 0; r < layout.height; ++r) {
+    std::uint8_t* row = raster.Row(std::int32_t(layout.topDown ? layout.height - 1 - r : r));
+    std::fill(source.begin(), source.end(), 0);
+    try {
+      CopyLongRow(file, source.data(), layout.stride, layout.stride);
+    } catch (const StreamError&) {
+      // The file ends inside this row: what it gave is shown.
+      ConvertRow(source.data(), layout.stride, row, layout, raster);
+      throw;
+    }
+    ConvertRow(source.data(), layout.stride, row, layout, raster);
+    // The rest of the row's padding.
+    std::int64_t padding = layout.rowAdvance - layout.stride;
+    while (padding-- > 0 && file.Position() < file.FileSize()) file.ReadByte();
+  }
+}
+
 void DecodeRows(TBufferedFile& file, TUniDIB& raster, const TBitmapLayout& layout) {
+  if (RowsConverted(layout)) {
+    DecodeConvertedRows(file, raster, layout);
+    return;
+  }
   if (layout.stride == raster.RowBytes() && !layout.topDown) {
     // The file's rows lie as the raster's do: one block, read straight into the pixel memory.
     const std::int64_t bytes = layout.stride * layout.height;
@@ -225,17 +310,19 @@ struct TBitmapHeader {
   std::int64_t dataOffset = 0;
 };
 
-// The raster takes the low byte of the header's bit count.
+// All that ReadHeader looks at: the file header and the largest information header.
+constexpr std::int32_t HeaderBytes = BMPHeaderBytes;
+
+// The raster takes the low byte of the header's bit count; bit-field pixels become 24-bit ones.
 std::uint8_t RequestedBits(const TBitmapHeader& header) {
+  if (header.layout.bitFields) return 24;
   return std::uint8_t(header.bitCount);
 }
 
-// Takes the fields of a Windows 1.x or "BM" header from the buffer. Anything but prDecoded: the
-// header describes no raster that can be read.
-TPictureResult ReadHeader(TBufferedFile& file, TBitmapHeader& header) {
-  file.FillBuffer(78);
-  const std::int64_t have = file.LastIndex + 1;
-  const std::uint8_t* bytes = file.Buffer.data();
+// Takes the fields of a Windows 1.x or "BM" header from the first `have` bytes of a file of
+// `fileSize` bytes. Anything but prDecoded: the header describes no raster that can be read.
+TPictureResult ReadHeader(const std::uint8_t* bytes, std::int64_t have, std::int64_t fileSize,
+                          TBitmapHeader& header) {
   if (have < 2) return prMalformed;
 
   TBitmapLayout& layout = header.layout;
@@ -274,7 +361,17 @@ TPictureResult ReadHeader(TBufferedFile& file, TBitmapHeader& header) {
       header.coloursUsed = DWord(bytes + 46);
     }
     if (planes != 1 || layout.compression > 3) return prUnsupported;
-    if (layout.width < 0 || header.dataOffset > file.FileSize()) return prMalformed;
+    // In the OS/2 2.x header compression 3 is Huffman 1D, not bit fields.
+    if (header.headerSize == 64 && layout.compression == 3) return prUnsupported;
+    if (layout.compression == 3 && (header.bitCount == 16 || header.bitCount == 32)) {
+      // The red, green and blue masks follow the 40-byte header.
+      if (have < 14 + 40 + 12) return prMalformed;
+      layout.bitFields = true;
+      layout.red = TChannel::FromMask(DWord(bytes + 54));
+      layout.green = TChannel::FromMask(DWord(bytes + 58));
+      layout.blue = TChannel::FromMask(DWord(bytes + 62));
+    }
+    if (layout.width < 0 || header.dataOffset > fileSize) return prMalformed;
     if ((layout.compression == 1 && header.bitCount != 8) ||
         (layout.compression == 2 && header.bitCount != 4)) {
       return prMalformed;
@@ -284,6 +381,7 @@ TPictureResult ReadHeader(TBufferedFile& file, TBitmapHeader& header) {
     return prUnsupported;
   }
   if (!TUniDIB::Fits(layout.width, layout.height, RequestedBits(header))) return prMalformed;
+  layout.bitCount = header.bitCount;
   layout.rowAdvance = (layout.stride + 3) / 4 * 4;
   return prDecoded;
 }
@@ -336,7 +434,10 @@ void ReadPixels(TBufferedFile& file, const TBitmapHeader& header, TUniDIB& raste
 
 TPictureResult Decode(TBufferedFile& file, std::unique_ptr<TUniDIB>& raster) {
   TBitmapHeader header;
-  if (const TPictureResult refused = ReadHeader(file, header); refused != prDecoded) {
+  file.FillBuffer(HeaderBytes);
+  if (const TPictureResult refused =
+          ReadHeader(file.Buffer.data(), file.LastIndex + 1, file.FileSize(), header);
+      refused != prDecoded) {
     return refused;
   }
   raster =
@@ -350,6 +451,12 @@ TPictureResult Decode(TBufferedFile& file, std::unique_ptr<TUniDIB>& raster) {
 
 TPictureResult LoadBMP(const std::string& fileName, std::unique_ptr<TUniDIB>& raster) {
   return reading::RunPictureReader(fileName, raster, Decode);
+}
+
+TPictureResult CheckBMPHeader(std::span<const std::uint8_t> head, std::int64_t fileSize) {
+  TBitmapHeader header;
+  return ReadHeader(head.data(), static_cast<std::int64_t>(std::min(head.size(), BMPHeaderBytes)),
+                    fileSize, header);
 }
 
 }  // namespace tarvex

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "imaging/picture_result.h"
@@ -12,5 +14,13 @@ namespace tarvex {
 // bit-field, RLE8 or RLE4 data) or a Windows 1.x bitmap into a new raster. A raster held on entry
 // is released first. prUnsupported: not a bitmap of these kinds. Raises nothing.
 TPictureResult LoadBMP(const std::string& fileName, std::unique_ptr<TUniDIB>& raster);
+
+// How many of a bitmap's first bytes CheckBMPHeader looks at.
+inline constexpr std::size_t BMPHeaderBytes = 78;
+
+// What LoadBMP answers from the header alone, given the file's first bytes (up to
+// BMPHeaderBytes) and its size: prDecoded when the header describes a raster that can be read,
+// whatever the pixel data after it holds.
+TPictureResult CheckBMPHeader(std::span<const std::uint8_t> head, std::int64_t fileSize);
 
 }  // namespace tarvex

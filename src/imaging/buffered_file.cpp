@@ -1,36 +1,25 @@
 #include "imaging/buffered_file.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
+#include <limits>
 
 namespace tarvex {
 
 TBufferedFile::TBufferedFile(const std::string& fileName) {
-  // O_NONBLOCK keeps a FIFO from blocking the open; anything but a regular file is refused.
-  fd_ = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd_ < 0) throw StreamError::CannotOpen(fileName);
-  struct stat info {};
-  if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode) || ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-    ::close(fd_);
+  // NonBlocking keeps a FIFO from blocking the open; anything but a regular file is refused.
+  file_ = platform::OpenFile(platform::Utf8Path(fileName),
+                             platform::ReadOnly | platform::NonBlocking | platform::OthersNone);
+  if (!file_.IsOpen() || !file_.IsRegular() ||
+      file_.TryLock(platform::TLock::Exclusive) != platform::TLockResult::Locked) {
     throw StreamError::CannotOpen(fileName);
   }
-  fileSize_ = info.st_size;
-  try {
-    Buffer.resize(MinBufferSize);
-  } catch (...) {
-    ::close(fd_);
-    throw;
+  const std::optional<std::uint64_t> size = file_.Size();
+  if (!size || *size > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+    throw StreamError::CannotOpen(fileName);
   }
-}
-
-TBufferedFile::~TBufferedFile() {
-  ::close(fd_);
+  fileSize_ = static_cast<std::int64_t>(*size);
+  Buffer.resize(MinBufferSize);
 }
 
 void TBufferedFile::FillBuffer(std::int32_t count) {
@@ -47,12 +36,12 @@ void TBufferedFile::FillBuffer(std::int32_t count) {
   }
   ReadIndex = 0;
   while (LastIndex + 1 < BufferSize && !AtEndOfFile()) {
-    const ssize_t got = ::pread(fd_, Buffer.data() + LastIndex + 1,
-                                std::size_t(BufferSize - LastIndex - 1), filePosition_);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    LastIndex += std::int32_t(got);
-    filePosition_ += got;
+    const std::optional<std::size_t> got =
+        file_.ReadAt(Buffer.data() + LastIndex + 1, std::size_t(BufferSize - LastIndex - 1),
+                     static_cast<std::uint64_t>(filePosition_));
+    if (!got || *got == 0) break;
+    LastIndex += std::int32_t(*got);
+    filePosition_ += static_cast<std::int64_t>(*got);
   }
 }
 
@@ -72,11 +61,11 @@ std::int64_t TBufferedFile::ReadDirect(std::uint8_t* dest, std::int64_t count) {
   ReadIndex = 0;
   LastIndex = -1;
   while (done < count && !AtEndOfFile()) {
-    const ssize_t got = ::pread(fd_, dest + done, std::size_t(count - done), filePosition_);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    done += got;
-    filePosition_ += got;
+    const std::optional<std::size_t> got = file_.ReadAt(dest + done, std::size_t(count - done),
+                                                        static_cast<std::uint64_t>(filePosition_));
+    if (!got || *got == 0) break;
+    done += static_cast<std::int64_t>(*got);
+    filePosition_ += static_cast<std::int64_t>(*got);
   }
   return done;
 }

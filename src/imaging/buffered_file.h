@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "support/stream_error.h"
 
 namespace tarvex {
@@ -24,7 +25,7 @@ class TBufferedFile {
   explicit TBufferedFile(const std::string& fileName);
   TBufferedFile(const TBufferedFile&) = delete;
   TBufferedFile& operator=(const TBufferedFile&) = delete;
-  ~TBufferedFile();
+  ~TBufferedFile() = default;
 
   // Makes up to `count` unread bytes available from ReadIndex on, reading as much of the file as
   // fits. Changes nothing when they are there already, when `count` is above BufferSize or when
@@ -67,7 +68,7 @@ class TBufferedFile {
   std::int32_t LastIndex = -1;
 
  private:
-  int fd_ = -1;
+  platform::TFile file_;
   std::int64_t fileSize_ = 0;
   std::int64_t filePosition_ = 0;
 };

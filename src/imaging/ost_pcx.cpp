@@ -15,6 +15,11 @@
 // or height below 1, no planes, 0 bits per pixel, a raster above TUniDIB::MaxPixelBytes) answers
 // 1. A file that ends before its last scan line raises the byte source's read error: 3, with the
 // lines decoded so far.
+//
+// Beyond the two paths as the format names them: a single plane of 2 bits is spread into the
+// 4-bit raster two pixels per byte (the planar path with one plane), and four planes of 8 bits
+// (red, green, blue and a fourth, usually alpha) are shown from their first three planes in a
+// 24-bit raster; the fourth plane is read and dropped.
 
 namespace tarvex {
 
@@ -60,8 +65,20 @@ struct TLine {
   std::int64_t bytesPerLine;
 };
 
-// Each decoded byte whole: plane k to byte planes - 1 - k of each pixel.
+// Four planes of 8 bits in a 24-bit raster.
+bool DropsFourthPlane(unsigned bpp, unsigned planes) {
+  return bpp == 8 && planes == 4;
+}
+
+// Each decoded byte whole: plane k to byte planes - 1 - k of each pixel. Of four 8-bit planes the
+// first three are stored as three planes are, the fourth is decoded and dropped.
 void DecodeBytePath(TByteCursor& in, TRun& run, const TLine& line) {
+  if (DropsFourthPlane(line.bpp, line.planes)) {
+    const TLine three{line.row, line.rowBytes, 3, line.bpp, line.bytesPerLine};
+    DecodeBytePath(in, run, three);
+    TakeBytes(in, run, line.bytesPerLine, [](std::uint8_t, std::int64_t) {});
+    return;
+  }
   const std::int64_t step = line.planes;
   for (unsigned k = 0; k < line.planes; ++k) {
     const std::int64_t offset = line.planes - 1 - k;
@@ -206,19 +223,18 @@ struct TPcxHeader {
   std::int64_t bytesPerLine = 0;  // of one plane
 };
 
-// The raster takes the total bits modulo 256.
+// The raster takes the total bits modulo 256; four 8-bit planes are shown as three.
 std::uint8_t RequestedBits(const TPcxHeader& header) {
+  if (DropsFourthPlane(header.bpp, header.planes)) return 24;
   return std::uint8_t(header.totalBits);
 }
 
-// Takes the fields of the 128-byte header from the buffer. Anything but prDecoded: the header
-// describes no raster that can be read.
-TPictureResult ReadHeader(TBufferedFile& file, TPcxHeader& header) {
-  file.FillBuffer(128);
-  const std::uint8_t* bytes = file.Buffer.data();
-  if (file.LastIndex < 0) return prMalformed;
+// Takes the fields of the 128-byte header from the first `have` bytes of the file. Anything but
+// prDecoded: the header describes no raster that can be read.
+TPictureResult ReadHeader(const std::uint8_t* bytes, std::int64_t have, TPcxHeader& header) {
+  if (have < 1) return prMalformed;
   if (bytes[0] != 10) return prUnsupported;
-  if (file.LastIndex + 1 < 128) return prMalformed;
+  if (have < 128) return prMalformed;
 
   header.version = bytes[1];
   header.bpp = bytes[3];
@@ -265,7 +281,9 @@ void ReadScanLines(TBufferedFile& file, const TPcxHeader& header, TUniDIB& raste
   file.ReadIndex = 128;
   TByteCursor in(file);
   TRun run;
-  const bool bytePath = header.planes == 1 || header.totalBits == 24;
+  // One plane of 2 bits takes the planar path, which spreads its values into nibbles.
+  const bool bytePath = (header.planes == 1 && header.bpp != 2) || header.totalBits == 24 ||
+                        DropsFourthPlane(header.bpp, header.planes);
   for (std::int64_t i = 1; i <= header.height; ++i) {
     const TLine line{raster.Row(std::int32_t(header.height - i)), raster.RowBytes(), header.planes,
                      header.bpp, header.bytesPerLine};
@@ -300,7 +318,9 @@ void ReadEndPalette(TBufferedFile& file, const TPcxHeader& header, TUniDIB& rast
 
 TPictureResult Decode(TBufferedFile& file, std::unique_ptr<TUniDIB>& raster) {
   TPcxHeader header;
-  if (const TPictureResult refused = ReadHeader(file, header); refused != prDecoded) {
+  file.FillBuffer(128);
+  if (const TPictureResult refused = ReadHeader(file.Buffer.data(), file.LastIndex + 1, header);
+      refused != prDecoded) {
     return refused;
   }
   raster = std::make_unique<TUniDIB>(header.width, header.height, RequestedBits(header));
@@ -314,6 +334,12 @@ TPictureResult Decode(TBufferedFile& file, std::unique_ptr<TUniDIB>& raster) {
 
 TPictureResult LoadPCX(const std::string& fileName, std::unique_ptr<TUniDIB>& raster) {
   return reading::RunPictureReader(fileName, raster, Decode);
+}
+
+TPictureResult CheckPCXHeader(std::span<const std::uint8_t> head, std::int64_t) {
+  TPcxHeader header;
+  return ReadHeader(head.data(), static_cast<std::int64_t>(std::min(head.size(), PCXHeaderBytes)),
+                    header);
 }
 
 }  // namespace tarvex

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -14,14 +15,20 @@ namespace tarvex {
 using TPictureReader = TPictureResult (*)(const std::string& fileName,
                                           std::unique_ptr<TUniDIB>& raster);
 
+// What the reader answers from a file's first bytes and its size alone (see CheckBMPHeader).
+using TPictureHeaderCheck = TPictureResult (*)(std::span<const std::uint8_t> head,
+                                               std::int64_t fileSize);
+
 enum class TPictureKind { Bmp, Pcx };
 
 // One picture format the program reads: the extension its entries have (upper case, as stored
-// in an archive) and its reader.
+// in an archive), its reader, and the check of its header, which looks at `headerBytes` bytes.
 struct TPictureFormat {
   TPictureKind kind;
   std::string_view extension;
   TPictureReader read;
+  TPictureHeaderCheck checkHeader;
+  std::size_t headerBytes;
 };
 
 // Every format, one per kind, in the order of TPictureKind.

@@ -1,12 +1,12 @@
 #include "imaging/uni_dib.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <stdexcept>
+
+#include "platform/platform.h"
 
 namespace tarvex {
 
@@ -57,11 +57,8 @@ std::int64_t CheckedPixelBytes(std::int64_t width, std::int64_t height, std::uin
 
 TUniDIB::TPixelMemory::TPixelMemory(std::size_t bytes) {
   if (bytes >= MappedPixelBytes) {
-    void* block =
-        ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (block == MAP_FAILED) throw std::bad_alloc();
-    // Fewer page faults on the first write; refused advice changes nothing.
-    ::madvise(block, bytes, MADV_HUGEPAGE);
+    void* block = platform::MapZeroedPages(bytes);
+    if (block == nullptr) throw std::bad_alloc();
     data_ = static_cast<std::uint8_t*>(block);
     mappedBytes_ = bytes;
     return;
@@ -72,7 +69,7 @@ TUniDIB::TPixelMemory::TPixelMemory(std::size_t bytes) {
 
 TUniDIB::TPixelMemory::~TPixelMemory() {
   if (mappedBytes_ != 0) {
-    ::munmap(data_, mappedBytes_);
+    platform::UnmapPages(data_, mappedBytes_);
   } else {
     std::free(data_);
   }

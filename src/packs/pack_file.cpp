@@ -1,9 +1,5 @@
 #include "packs/pack_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -11,6 +7,7 @@
 #include <limits>
 #include <utility>
 
+#include "platform/platform.h"
 #include "support/file_io.h"
 #include "support/stream_error.h"
 
@@ -33,37 +30,28 @@ bool Step(TPackFileStep step) {
   return false;
 }
 
+using platform::Utf8Path;
+
 std::string FolderOf(const std::string& path) {
-  const std::string folder = std::filesystem::path(path).parent_path().string();
+  const std::string folder = platform::Utf8Of(Utf8Path(path).parent_path());
   return folder.empty() ? "." : folder;
 }
 
-void CloseQuietly(int& fd) {
-  if (fd >= 0) ::close(fd);
-  fd = -1;
-}
-
-// The errors by which a kernel or file system without unnamed files refuses O_TMPFILE.
+// The errors by which a system or file system without unnamed files refuses one.
 bool NoUnnamedFiles(int error) {
   return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
 }
 
-int LinkUnnamed(int fd, const std::string& path) {
+int LinkUnnamed(const platform::TFile& file, const std::string& path) {
   if (!Step(TPackFileStep::Link)) return errno;
-  const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
-  if (errno != ENOENT) return errno;
-  // No /proc: the direct way, which needs more privilege.
-  return ::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0 ? 0 : errno;
+  return platform::LinkUnnamedFile(file, Utf8Path(path));
 }
 
 int SyncFolder(const std::string& folder) {
   if (!Step(TPackFileStep::SyncFolder)) return errno;
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  const int synced = ::fsync(fd) == 0 ? 0 : errno;
-  ::close(fd);
-  return synced;
+  platform::TFile opened = platform::OpenFolder(Utf8Path(folder));
+  if (!opened.IsOpen()) return errno;
+  return opened.Sync(true) ? 0 : errno;
 }
 
 }  // namespace
@@ -73,8 +61,9 @@ void SetPackFileFaultForTesting(std::function<int(TPackFileStep)> fault) {
 }
 
 std::string TemporaryPackPath(const std::string& packPath) {
-  const std::filesystem::path asPath(packPath);
-  return (asPath.parent_path() / ("." + asPath.filename().string() + ".tmp")).string();
+  const std::filesystem::path asPath = Utf8Path(packPath);
+  return platform::Utf8Of(asPath.parent_path() /
+                          Utf8Path("." + platform::Utf8Of(asPath.filename()) + ".tmp"));
 }
 
 TPackFile::TPackFile(std::string packPath)
@@ -86,27 +75,22 @@ TPackFile::TPackFile(std::string packPath)
 
 TPackFile::~TPackFile() {
   CloseOutput();
+  // Windows removes no name of an open file at once.
+  current_.Close();
   if (currentNamed_ && !placed_) RemoveTemporaryName();
-  CloseQuietly(current_);
 }
 
 void TPackFile::RemoveTemporaryName() {
-  if (Step(TPackFileStep::RemoveName)) ::unlink(temporaryPath_.c_str());
+  if (Step(TPackFileStep::RemoveName)) platform::RemoveFile(Utf8Path(temporaryPath_));
 }
 
 int TPackFile::ReadAt(std::uint64_t at, std::span<std::uint8_t> into) {
-  while (!into.empty()) {
-    if (current_ < 0 || at > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
-      return EINVAL;
-    }
-    const ssize_t got = ::pread(current_, into.data(), into.size(), static_cast<off_t>(at));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return errno;
-    if (got == 0) return EIO;  // shorter than the size it was written with
-    into = into.subspan(static_cast<std::size_t>(got));
-    at += static_cast<std::uint64_t>(got);
-  }
-  return 0;
+  if (into.empty()) return 0;
+  if (!current_.IsOpen()) return EINVAL;
+  const std::optional<std::size_t> got = current_.ReadAt(into.data(), into.size(), at);
+  if (!got) return errno;
+  // Shorter than the size it was written with.
+  return *got == into.size() ? 0 : EIO;
 }
 
 int TPackFile::OpenOutput() {
@@ -115,8 +99,8 @@ int TPackFile::OpenOutput() {
       if (!NoUnnamedFiles(errno)) return errno;
       unnamedRefused_ = true;
     } else {
-      next_ = ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-      if (next_ >= 0) return 0;
+      next_ = platform::CreateUnnamedFile(Utf8Path(folder_));
+      if (next_.IsOpen()) return 0;
       if (!NoUnnamedFiles(errno)) return errno;
       unnamedRefused_ = true;
     }
@@ -127,14 +111,16 @@ int TPackFile::OpenOutput() {
     currentNamed_ = false;
   }
   if (!Step(TPackFileStep::CreateNamed)) return errno;
-  next_ = ::open(temporaryPath_.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (next_ < 0) return errno;
+  next_ =
+      platform::OpenFile(Utf8Path(temporaryPath_), platform::ReadWrite | platform::Create |
+                                                       platform::MustCreate | platform::NoFollow);
+  if (!next_.IsOpen()) return errno;
   nextNamed_ = true;
   return 0;
 }
 
 void TPackFile::CloseOutput() {
-  CloseQuietly(next_);
+  next_.Close();
   nextSize_ = 0;
   if (nextNamed_) RemoveTemporaryName();
   nextNamed_ = false;
@@ -146,27 +132,20 @@ int TPackFile::BeginWrite() {
 }
 
 int TPackFile::WriteAt(std::uint64_t at, std::span<const std::uint8_t> bytes) {
-  if (next_ < 0) return EBADF;
-  while (!bytes.empty()) {
-    if (at > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) - bytes.size()) {
-      return EFBIG;
-    }
-    if (!Step(TPackFileStep::Write)) return errno;
-    const ssize_t put = ::pwrite(next_, bytes.data(), bytes.size(), static_cast<off_t>(at));
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) return errno;
-    if (put == 0) return ENOSPC;
-    bytes = bytes.subspan(static_cast<std::size_t>(put));
-    at += static_cast<std::uint64_t>(put);
-    nextSize_ = std::max(nextSize_, at);
-  }
+  if (!next_.IsOpen()) return EBADF;
+  if (bytes.empty()) return 0;
+  if (at > std::numeric_limits<std::uint64_t>::max() - bytes.size()) return EFBIG;
+  if (!Step(TPackFileStep::Write)) return errno;
+  if (!next_.WriteAt(bytes.data(), bytes.size(), at)) return errno;
+  nextSize_ = std::max(nextSize_, at + bytes.size());
   return 0;
 }
 
 int TPackFile::CommitWrite() {
-  if (next_ < 0) return EBADF;
-  CloseQuietly(current_);
-  current_ = std::exchange(next_, -1);
+  if (!next_.IsOpen()) return EBADF;
+  current_.Close();
+  current_ = std::move(next_);
+  next_ = platform::TFile();
   size_ = std::exchange(nextSize_, 0);
   currentNamed_ = std::exchange(nextNamed_, false);
   return 0;
@@ -181,8 +160,8 @@ TPackFile::TPlaced TPackFile::Place() {
     return StreamError("Cannot create file " + packPath_ + ": " + what + ": " +
                        std::strerror(error));
   };
-  if (current_ < 0 || next_ >= 0) throw StreamError::CannotCreate(packPath_);
-  if (!Step(TPackFileStep::SyncFile) || ::fsync(current_) != 0) {
+  if (!current_.IsOpen() || next_.IsOpen()) throw StreamError::CannotCreate(packPath_);
+  if (!Step(TPackFileStep::SyncFile) || !current_.Sync(true)) {
     throw failure("cannot sync it", errno);
   }
   // An archive open in the window (or any file another opener of ours holds) is not replaced.
@@ -209,13 +188,15 @@ TPackFile::TPlaced TPackFile::Place() {
     }
   }
   if (!placed_) {
-    if (!Step(TPackFileStep::Rename) || ::rename(temporaryPath_.c_str(), packPath_.c_str()) != 0) {
-      throw failure("cannot move it in place", errno);
+    if (!Step(TPackFileStep::Rename)) throw failure("cannot move it in place", errno);
+    if (const int moved = platform::ReplaceFile(Utf8Path(temporaryPath_), Utf8Path(packPath_));
+        moved != 0) {
+      throw failure("cannot move it in place", moved);
     }
     placed_ = true;
     currentNamed_ = false;
   }
-  CloseQuietly(current_);
+  current_.Close();
   TPlaced placed;
   if (const int synced = SyncFolder(folder_); synced != 0) {
     placed.folderNotSynced = std::strerror(synced);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "packs/pack_zip_writer.h"
+#include "platform/platform.h"
 
 namespace tarvex {
 
@@ -16,10 +17,10 @@ namespace tarvex {
 std::string TemporaryPackPath(const std::string& packPath);
 
 // A pack being built beside `packPath`. Each addition of the zip writer goes into a new file
-// that has no name (O_TMPFILE) where the file system allows it, else under TemporaryPackPath;
-// Place() makes the last one durable and puts it at `packPath` in one step. A build that ends
-// before, killed or not, leaves nothing but at most TemporaryPackPath, and an old pack of that
-// name as it was.
+// that has no name (O_TMPFILE) where the system and file system allow it, else under
+// TemporaryPackPath; Place() makes the last one durable and puts it at `packPath` in one step. A
+// build that ends before, killed or not, leaves nothing but at most TemporaryPackPath, and an old
+// pack of that name as it was.
 class TPackFile : public TZipStore {
  public:
   // Removes what an earlier build of the same pack may have left.
@@ -53,13 +54,13 @@ class TPackFile : public TZipStore {
   const std::string packPath_;
   const std::string temporaryPath_;
   const std::string folder_;
-  int current_ = -1;  // the archive as it stands
+  platform::TFile current_;  // the archive as it stands
   std::uint64_t size_ = 0;
   bool currentNamed_ = false;  // current_ is TemporaryPackPath
-  int next_ = -1;              // the archive being written
+  platform::TFile next_;       // the archive being written
   std::uint64_t nextSize_ = 0;
   bool nextNamed_ = false;
-  bool unnamedRefused_ = false;  // the file system has no O_TMPFILE
+  bool unnamedRefused_ = false;  // the system or file system has no unnamed files
   bool placed_ = false;
 };
 

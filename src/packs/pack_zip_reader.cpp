@@ -2,9 +2,6 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -15,6 +12,7 @@
 #include <string_view>
 
 #include "packs/zip_direct_reader.h"
+#include "platform/platform.h"
 #include "support/stream_error.h"
 
 namespace tarvex {
@@ -38,7 +36,7 @@ constexpr std::size_t ReadBlockSize = 1 << 16;
 constexpr std::array<std::uint8_t, 22> EmptyEndRecord = {0x50, 0x4b, 0x05, 0x06};
 
 struct TFileThenEndRecord {
-  int fd = -1;
+  platform::TFile file;
   bool anyByteRead = false;  // an empty file stays no archive at all
   bool endRecordGiven = false;
   std::array<std::uint8_t, ReadBlockSize> block{};
@@ -46,24 +44,19 @@ struct TFileThenEndRecord {
   TFileThenEndRecord() = default;
   TFileThenEndRecord(const TFileThenEndRecord&) = delete;
   TFileThenEndRecord& operator=(const TFileThenEndRecord&) = delete;
-  ~TFileThenEndRecord() {
-    if (fd >= 0) ::close(fd);
-  }
 };
 
 la_ssize_t ReadFileThenEndRecord(archive* reader, void* data, const void** buffer) {
   auto& source = *static_cast<TFileThenEndRecord*>(data);
-  for (;;) {
-    const ssize_t got = ::read(source.fd, source.block.data(), source.block.size());
-    if (got > 0) {
-      source.anyByteRead = true;
-      *buffer = source.block.data();
-      return got;
-    }
-    if (got == 0) break;
-    if (errno == EINTR) continue;
+  const std::optional<std::size_t> got = source.file.Read(source.block.data(), source.block.size());
+  if (!got) {
     archive_set_error(reader, errno, "read failed");
     return -1;
+  }
+  if (*got > 0) {
+    source.anyByteRead = true;
+    *buffer = source.block.data();
+    return static_cast<la_ssize_t>(*got);
   }
   if (source.endRecordGiven || !source.anyByteRead) return 0;
   source.endRecordGiven = true;
@@ -73,8 +66,7 @@ la_ssize_t ReadFileThenEndRecord(archive* reader, void* data, const void** buffe
 
 int CloseFile(archive*, void* data) {
   auto& source = *static_cast<TFileThenEndRecord*>(data);
-  if (source.fd >= 0) ::close(source.fd);
-  source.fd = -1;
+  source.file.Close();
   return ARCHIVE_OK;
 }
 
@@ -104,8 +96,8 @@ TZipReadResult ExtractWith(TReaderKind kind, const std::string& zipPath,
       return TZipReadResult::NotReadable;
     }
   } else {
-    source->fd = ::open(zipPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (source->fd < 0) return TZipReadResult::NotReadable;
+    source->file = platform::OpenFile(platform::Utf8Path(zipPath), platform::ReadOnly);
+    if (!source->file.IsOpen()) return TZipReadResult::NotReadable;
     if (archive_read_open(reader.get(), source.get(), nullptr, ReadFileThenEndRecord, CloseFile) !=
         ARCHIVE_OK) {
       return TZipReadResult::NotReadable;
@@ -184,12 +176,11 @@ TZipReadResult ExtractZipEntry(const std::string& zipPath, const std::string& en
   if (!S_ISREG(info.st_mode)) return TZipReadResult::NotReadable;
   const auto fileSize = std::optional<std::uint64_t>(static_cast<std::uint64_t>(info.st_size));
   {
-    const int fd = ::open(zipPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-      const bool read =
-          ExtractZipEntryDirect(fd, *fileSize, entryName, password, out, report, maxBytes);
-      ::close(fd);
-      if (read) return TZipReadResult::Extracted;
+    const platform::TFile file =
+        platform::OpenFile(platform::Utf8Path(zipPath), platform::ReadOnly);
+    if (file.IsOpen() &&
+        ExtractZipEntryDirect(file, *fileSize, entryName, password, out, report, maxBytes)) {
+      return TZipReadResult::Extracted;
     }
   }
   const TZipReadResult seekable = ExtractWith(TReaderKind::Seekable, zipPath, entryName, password,

@@ -8,6 +8,7 @@
 #include "packs/pack_file.h"
 #include "packs/pack_payload.h"
 #include "packs/pack_zip_writer.h"
+#include "platform/platform.h"
 #include "support/file_io.h"
 #include "support/formatting.h"
 #include "support/stream_error.h"
@@ -39,9 +40,7 @@ std::uint64_t PayloadBytes(const TVarConst& state, const std::vector<std::int32_
 
 std::string BuiltAtNow() {
   const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return FormatPackDate(local, UserDateLocale());
+  return FormatPackDate(platform::LocalTime(now), UserDateLocale());
 }
 
 class TPackBuild {
@@ -117,7 +116,7 @@ class TPackBuild {
 
   void LoadInfoText() {
     state_.InfoLines =
-        BuildInfoLines(homePageUrl_, std::filesystem::path(packPath_).filename().string(),
+        BuildInfoLines(homePageUrl_, platform::Utf8Of(platform::Utf8Path(packPath_).filename()),
                        selection_.size(), BuiltAtNow());
     WritePrivateFile(state_.WorkFile, InfoTextBytes(state_.InfoLines));
     state_.PackBuffer.clear();

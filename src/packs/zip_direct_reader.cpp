@@ -1,7 +1,5 @@
 #include "packs/zip_direct_reader.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -44,16 +42,10 @@ std::uint32_t Le32(const std::uint8_t* p) {
          std::uint32_t{p[3]} << 24;
 }
 
-bool ReadAt(int fd, std::uint64_t offset, std::uint8_t* to, std::size_t count) {
-  while (count > 0) {
-    const ssize_t got = ::pread(fd, to, count, static_cast<off_t>(offset));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    to += got;
-    offset += static_cast<std::uint64_t>(got);
-    count -= static_cast<std::size_t>(got);
-  }
-  return true;
+bool ReadAt(const platform::TFile& file, std::uint64_t offset, std::uint8_t* to,
+            std::size_t count) {
+  const std::optional<std::size_t> got = file.ReadAt(to, count, offset);
+  return got && *got == count;
 }
 
 constexpr std::array<std::uint32_t, 256> CrcTable = [] {
@@ -108,13 +100,14 @@ struct TEntryPlace {
   std::uint64_t localOffset = 0;
 };
 
-std::optional<TEntryPlace> FindEntry(int fd, std::uint64_t fileSize, const std::string& name) {
+std::optional<TEntryPlace> FindEntry(const platform::TFile& file, std::uint64_t fileSize,
+                                     const std::string& name) {
   if (fileSize < EndRecordSize) return std::nullopt;
   const std::size_t tailSize =
       static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, EndRecordSize + MaxCommentSize));
   std::vector<std::uint8_t> tail(tailSize);
   const std::uint64_t tailStart = fileSize - tailSize;
-  if (!ReadAt(fd, tailStart, tail.data(), tailSize)) return std::nullopt;
+  if (!ReadAt(file, tailStart, tail.data(), tailSize)) return std::nullopt;
   std::optional<std::size_t> end;
   for (std::size_t at = tailSize - EndRecordSize + 1; at-- > 0;) {
     if (Le32(&tail[at]) == EndRecordSignature &&
@@ -142,7 +135,7 @@ std::optional<TEntryPlace> FindEntry(int fd, std::uint64_t fileSize, const std::
     return std::nullopt;
   }
   std::vector<std::uint8_t> directory(directorySize);
-  if (!ReadAt(fd, directoryOffset, directory.data(), directory.size())) return std::nullopt;
+  if (!ReadAt(file, directoryOffset, directory.data(), directory.size())) return std::nullopt;
 
   std::optional<TEntryPlace> found;
   std::size_t at = 0;
@@ -183,12 +176,13 @@ std::optional<TEntryPlace> FindEntry(int fd, std::uint64_t fileSize, const std::
 
 // Reads the entry's stored bytes in chunks and hands each, decrypted, to `take`.
 template <typename Take>
-bool ReadPacked(int fd, std::uint64_t from, std::uint64_t count, TZipCrypto* crypto, Take take) {
+bool ReadPacked(const platform::TFile& file, std::uint64_t from, std::uint64_t count,
+                TZipCrypto* crypto, Take take) {
   std::vector<std::uint8_t> chunk(
       static_cast<std::size_t>(std::min<std::uint64_t>(count, ReadChunk)));
   while (count > 0) {
     const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(count, chunk.size()));
-    if (!ReadAt(fd, from, chunk.data(), n)) return false;
+    if (!ReadAt(file, from, chunk.data(), n)) return false;
     if (crypto) crypto->Decrypt(chunk.data(), n);
     if (!take(chunk.data(), n)) return false;
     from += n;
@@ -197,10 +191,10 @@ bool ReadPacked(int fd, std::uint64_t from, std::uint64_t count, TZipCrypto* cry
   return true;
 }
 
-bool Extract(int fd, std::uint64_t fileSize, const std::string& entryName,
+bool Extract(const platform::TFile& file, std::uint64_t fileSize, const std::string& entryName,
              const std::string& password, TByteBuffer& out, const TZipReadReport& report,
              std::uint64_t maxBytes) {
-  const auto place = FindEntry(fd, fileSize, entryName);
+  const auto place = FindEntry(file, fileSize, entryName);
   if (!place) return false;
   const bool encrypted = (place->flags & FlagEncrypted) != 0;
   if ((place->flags & FlagStrongEncryption) != 0) return false;
@@ -213,7 +207,7 @@ bool Extract(int fd, std::uint64_t fileSize, const std::string& entryName,
 
   std::array<std::uint8_t, LocalHeaderSize> local{};
   if (place->localOffset > fileSize || fileSize - place->localOffset < LocalHeaderSize ||
-      !ReadAt(fd, place->localOffset, local.data(), local.size())) {
+      !ReadAt(file, place->localOffset, local.data(), local.size())) {
     return false;
   }
   if (Le32(local.data()) != LocalSignature || Le16(&local[6]) != place->flags ||
@@ -230,7 +224,7 @@ bool Extract(int fd, std::uint64_t fileSize, const std::string& entryName,
       place->localOffset + LocalHeaderSize + nameSize + Le16(&local[28]);
   if (dataStart > fileSize || fileSize - dataStart < place->packedSize) return false;
   std::string localName(nameSize, '\0');
-  if (!ReadAt(fd, place->localOffset + LocalHeaderSize,
+  if (!ReadAt(file, place->localOffset + LocalHeaderSize,
               reinterpret_cast<std::uint8_t*>(localName.data()), nameSize) ||
       localName != entryName) {
     return false;
@@ -242,7 +236,7 @@ bool Extract(int fd, std::uint64_t fileSize, const std::string& entryName,
     const std::uint64_t after = dataStart + place->packedSize;
     const std::size_t have =
         static_cast<std::size_t>(std::min<std::uint64_t>(fileSize - after, descriptor.size()));
-    if (have < 12 || !ReadAt(fd, after, descriptor.data(), have)) return false;
+    if (have < 12 || !ReadAt(file, after, descriptor.data(), have)) return false;
     const std::uint8_t* fields = descriptor.data();
     if (Le32(fields) == DescriptorSignature) {
       if (have < 16) return false;
@@ -261,7 +255,7 @@ bool Extract(int fd, std::uint64_t fileSize, const std::string& entryName,
     if (packed < EncryptionHeaderSize) return false;
     crypto.emplace(password);
     std::array<std::uint8_t, EncryptionHeaderSize> header{};
-    if (!ReadAt(fd, from, header.data(), header.size())) return false;
+    if (!ReadAt(file, from, header.data(), header.size())) return false;
     crypto->Decrypt(header.data(), header.size());
     const std::uint8_t expected = (place->flags & FlagDescriptor) != 0
                                       ? static_cast<std::uint8_t>(place->time >> 8)
@@ -284,7 +278,7 @@ bool Extract(int fd, std::uint64_t fileSize, const std::string& entryName,
   bool ok = false;
   if (place->method == MethodStored) {
     ok = packed == place->size &&
-         ReadPacked(fd, from, packed, crypto ? &*crypto : nullptr,
+         ReadPacked(file, from, packed, crypto ? &*crypto : nullptr,
                     [&](const std::uint8_t* bytes, std::size_t n) {
                       std::copy(bytes, bytes + n, out.data() + written);
                       crc = crc32(crc, out.data() + written, static_cast<uInt>(n));
@@ -296,7 +290,7 @@ bool Extract(int fd, std::uint64_t fileSize, const std::string& entryName,
     z_stream stream{};
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return false;
     bool ended = false;
-    ok = ReadPacked(fd, from, packed, crypto ? &*crypto : nullptr,
+    ok = ReadPacked(file, from, packed, crypto ? &*crypto : nullptr,
                     [&](const std::uint8_t* bytes, std::size_t n) {
                       if (ended) return false;  // bytes after the end of the stream
                       stream.next_in = const_cast<Bytef*>(bytes);
@@ -334,13 +328,13 @@ bool Extract(int fd, std::uint64_t fileSize, const std::string& entryName,
 
 }  // namespace
 
-bool ExtractZipEntryDirect(int fd, std::uint64_t fileSize, const std::string& entryName,
-                           const std::string& password, TByteBuffer& out,
-                           const TZipReadReport& report, std::uint64_t maxBytes) {
+bool ExtractZipEntryDirect(const platform::TFile& file, std::uint64_t fileSize,
+                           const std::string& entryName, const std::string& password,
+                           TByteBuffer& out, const TZipReadReport& report, std::uint64_t maxBytes) {
   out.clear();
   // The general reader takes no empty password at all, encrypted entry or not.
   if (password.empty()) return false;
-  return Extract(fd, fileSize, entryName, password, out, report, maxBytes);
+  return Extract(file, fileSize, entryName, password, out, report, maxBytes);
 }
 
 }  // namespace tarvex

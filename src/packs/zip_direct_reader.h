@@ -4,6 +4,7 @@
 #include <string>
 
 #include "packs/pack_zip_reader.h"
+#include "platform/platform.h"
 
 namespace tarvex {
 
@@ -13,8 +14,8 @@ namespace tarvex {
 // traditional encryption, no Zip64, every size and CRC agreeing. True when the entry was read
 // whole and every check passed; false, with `out` empty, for anything else, which the general
 // reader then answers.
-bool ExtractZipEntryDirect(int fd, std::uint64_t fileSize, const std::string& entryName,
-                           const std::string& password, TByteBuffer& out,
-                           const TZipReadReport& report, std::uint64_t maxBytes);
+bool ExtractZipEntryDirect(const platform::TFile& file, std::uint64_t fileSize,
+                           const std::string& entryName, const std::string& password,
+                           TByteBuffer& out, const TZipReadReport& report, std::uint64_t maxBytes);
 
 }  // namespace tarvex

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <fstream>
 
+#include "platform/platform.h"
+
 namespace tarvex {
 
 namespace {
@@ -33,7 +35,7 @@ class TAllocationLimit {
 }  // namespace
 
 std::string PngChunkOverrun(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary | std::ios::ate);
+  std::ifstream in(platform::Utf8Path(fileName), std::ios::binary | std::ios::ate);
   if (!in) return {};
   const std::int64_t size = in.tellg();
   in.seekg(0);

@@ -1,6 +1,6 @@
 #include "support/fault_points.h"
 
-#include <csignal>
+#include "platform/platform.h"
 
 namespace tarvex::faults {
 
@@ -15,7 +15,7 @@ bool ArmedFaultHere() {
 
 void KillIfArmedToKill() {
   if (g_faultState.fault == TFault::Kill) {
-    std::raise(SIGKILL);
+    platform::KillThisProcess();
   }
 }
 

@@ -7,19 +7,17 @@
 #include <utility>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace tarvex {
 
 // Whole-file reads and writes. Failures throw StreamError with the system's own messages.
 
-// Which file a path or descriptor leads to: equal for a hard link or any other spelling of it.
-struct TFileId {
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-  bool operator==(const TFileId&) const = default;
-};
+// Which file a path or open file leads to: equal for a hard link or any other spelling of it.
+using TFileId = platform::TFileId;
 
-// The identity of an open descriptor, or nothing when it cannot be determined.
-std::optional<TFileId> FileIdOf(int fd);
+// The identity of an open file, or nothing when it cannot be determined.
+std::optional<TFileId> FileIdOf(const platform::TFile& file);
 
 // Reads the whole file into `bytes`, replacing its contents.
 void ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes);
@@ -43,11 +41,10 @@ class TOpenFolder {
   TOpenFolder(const std::string& folder, const std::string& shownPath);
   TOpenFolder(const TOpenFolder&) = delete;
   TOpenFolder& operator=(const TOpenFolder&) = delete;
-  ~TOpenFolder();
-  int fd() const { return fd_; }
+  const platform::TFile& file() const { return folder_; }
 
  private:
-  int fd_;
+  platform::TFile folder_;
 };
 
 enum class TFolderWrite { Written, SymbolicLink };
@@ -67,10 +64,9 @@ class TReplaceLock {
   explicit TReplaceLock(const std::string& path);
   TReplaceLock(const TReplaceLock&) = delete;
   TReplaceLock& operator=(const TReplaceLock&) = delete;
-  ~TReplaceLock();
 
  private:
-  int fd_ = -1;
+  platform::TFile held_;
 };
 
 // Writes a private file in a folder of the user's own, which is created (mode 0700) when missing
@@ -105,20 +101,15 @@ bool FileExists(const std::string& path);
 // The size of the regular file at `path`, or nothing when it cannot be determined.
 std::optional<std::uint64_t> RegularFileSize(const std::string& path);
 
-// Writes all bytes at `offset` of an open descriptor; returns false on any failure.
-bool WriteAllAt(int fd, const std::uint8_t* data, std::size_t count, std::uint64_t offset);
-
-// Reads exactly `count` bytes at `offset`; returns the number read (less at the end of the file),
-// or nothing on an input/output error.
-std::optional<std::size_t> ReadUpTo(int fd, std::uint8_t* data, std::size_t count,
-                                    std::uint64_t offset);
-
 // The writes and syncs of an archive and of its journal: each one passes a fault point (see
 // support/fault_points.h). A write armed to fail writes half of its bytes, as a torn write would.
-bool GuardedWriteAt(int fd, const std::uint8_t* data, std::size_t count, std::uint64_t offset);
-// fdatasync, or fsync with `metadata` (a new file's size, a folder's names).
-bool GuardedSync(int fd, bool metadata = false);
-// Makes the names in the folder holding `path` durable (fsync of the folder).
+bool GuardedWriteAt(platform::TFile& file, const std::uint8_t* data, std::size_t count,
+                    std::uint64_t offset);
+// The data on the disk, and with `metadata` also a new file's size and a folder's names (see
+// platform::TFile::Sync).
+bool GuardedSync(platform::TFile& file, bool metadata = false);
+// Makes the names in the folder holding `path` durable (a sync of the folder; nothing to do on
+// Windows).
 bool GuardedSyncFolderOf(const std::string& path);
 // Removes a file; false when it is there and cannot be removed.
 bool GuardedRemove(const std::string& path);

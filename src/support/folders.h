@@ -11,11 +11,13 @@ std::string WithTrailingSeparator(std::string path);
 std::string TempDirectory();
 
 // The folder of the working file, ending with a separator: $XDG_RUNTIME_DIR when it is set and
-// private (see IsPrivateFolder), else "tarvex-" + the user's id inside TempDirectory(). Other
-// users cannot take or plant a file there. Not created here: see MakePrivateFolder.
+// private (see IsPrivateFolder), else "tarvex-" + the user's tag (the user id on POSIX, the user
+// name on Windows) inside TempDirectory(). Other users cannot take or plant a file there. Not
+// created here: see MakePrivateFolder.
 std::string WorkFolder();
 
-// True when `folder` is a folder, not a symbolic link, owned by the user, with mode 0700.
+// True when `folder` is a folder, not a symbolic link, owned by the user, with mode 0700 (on
+// Windows: a folder that is no link).
 bool IsPrivateFolder(const std::string& folder);
 
 // Creates `folder` with mode 0700 when it is missing; true when it is then private.

@@ -1,7 +1,12 @@
 #include "ui/entry_list.h"
 
+#include <QDragEnterEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
+#include <QToolTip>
+#include <QUrl>
 
 #include "support/formatting.h"
 #include "ui/ui_text.h"
@@ -91,11 +96,15 @@ void TEntryListDelegate::DrawBmpFileType(QPainter& painter, const QStyleOptionVi
   const QPixmap& icon = icons_[static_cast<std::size_t>(kind)];
 
   const QString name = row.data(Qt::DisplayRole).toString();
+  const QVariant entryData = row.data(EntryIndexRole);
+  const int entry = entryData.isValid() ? entryData.toInt() : index;
   std::int32_t size = 0;
-  if (index >= 0 && index < state_.EntryCount) {
-    size = state_.WarEntries[static_cast<std::size_t>(index)].Size;
+  if (entry >= 0 && entry < state_.EntryCount) {
+    size = state_.WarEntries[static_cast<std::size_t>(entry)].Size;
   }
-  const QString sizeText = SizeText(size);
+  const bool written = written_ != nullptr && written_->count(entry) != 0;
+  // A written entry's size is followed by a dot, a mark of this session.
+  const QString sizeText = SizeText(size) + (written ? QStringLiteral(" \u2022") : QString());
 
   QFont bold = option.font;
   bold.setBold(true);
@@ -125,8 +134,20 @@ void TEntryListDelegate::DrawBmpFileType(QPainter& painter, const QStyleOptionVi
   if (option.state & QStyle::State_HasFocus) DrawFocusFrame(painter, rect, foreground);
 }
 
+QStringList DroppedFiles(const QMimeData* data) {
+  QStringList files;
+  if (data == nullptr) return files;
+  for (const QUrl& url : data->urls()) {
+    if (url.isLocalFile()) files << url.toLocalFile();
+  }
+  return files;
+}
+
 TEntryListBox::TEntryListBox(QWidget* parent) : QListWidget(parent) {
   setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setAcceptDrops(true);
+  setDragDropMode(QAbstractItemView::DragDrop);
+  setDefaultDropAction(Qt::CopyAction);
   setUniformItemSizes(true);
   setTextElideMode(Qt::ElideNone);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -151,6 +172,11 @@ void TEntryListBox::keyPressEvent(QKeyEvent* event) {
 void TEntryListBox::mousePressEvent(QMouseEvent* event) {
   currentBefore_ = currentRow();
   selectionBefore_ = selectionModel()->selection();
+  // Dragging from a selected row carries the selection out; from any other row it selects the
+  // rows it passes, as the list always did.
+  const QModelIndex under = indexAt(event->position().toPoint());
+  setDragEnabled(event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier &&
+                 under.isValid() && selectionModel()->isSelected(under));
   QListWidget::mousePressEvent(event);
 }
 
@@ -161,6 +187,78 @@ void TEntryListBox::mouseReleaseEvent(QMouseEvent* event) {
       (currentRow() != currentBefore_ || selectionModel()->selection() != selectionBefore_)) {
     emit MouseSelectionChanged();
   }
+}
+
+QString TEntryListBox::EmptyHint() {
+  return QStringLiteral("File > Open War*.Dir to open an archive");
+}
+
+void TEntryListBox::paintEvent(QPaintEvent* event) {
+  QListWidget::paintEvent(event);
+  if (count() != 0) return;
+  QPainter painter(viewport());
+  painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+  painter.drawText(viewport()->rect().adjusted(4, 4, -4, -4),
+                   Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, EmptyHint());
+}
+
+bool TEntryListBox::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::ToolTip && TooltipOf) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex under = indexAt(help->pos());
+    const QString tip = under.isValid() ? TooltipOf(under.row()) : QString();
+    if (tip.isEmpty()) {
+      QToolTip::hideText();
+    } else {
+      QToolTip::showText(help->globalPos(), tip, viewport(), visualRect(under));
+    }
+    return true;
+  }
+  return QListWidget::viewportEvent(event);
+}
+
+void TEntryListBox::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->source() == this || DroppedFiles(event->mimeData()).isEmpty()) {
+    event->ignore();
+    return;
+  }
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+}
+
+void TEntryListBox::dragMoveEvent(QDragMoveEvent* event) {
+  if (event->source() == this || DroppedFiles(event->mimeData()).isEmpty()) {
+    event->ignore();
+    return;
+  }
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+}
+
+void TEntryListBox::dropEvent(QDropEvent* event) {
+  const QStringList files = DroppedFiles(event->mimeData());
+  if (event->source() == this || files.isEmpty()) {
+    event->ignore();
+    return;
+  }
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  const QModelIndex under = indexAt(event->position().toPoint());
+  std::optional<int> row;
+  if (under.isValid()) row = under.row();
+  if (OnFilesDropped) OnFilesDropped(files, row);
+}
+
+QMimeData* TEntryListBox::mimeData(const QList<QListWidgetItem*>&) const {
+  return OnDragOut ? OnDragOut() : nullptr;
+}
+
+QStringList TEntryListBox::mimeTypes() const {
+  return {QStringLiteral("text/uri-list")};
+}
+
+Qt::DropActions TEntryListBox::supportedDropActions() const {
+  return Qt::CopyAction;
 }
 
 }  // namespace tarvex

@@ -4,7 +4,11 @@
 #include <QStyledItemDelegate>
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "archive/var_const.h"
 
@@ -42,6 +46,8 @@ class TEntryListDelegate : public QStyledItemDelegate {
 
   // Pixmaps of the five icons (with their transparent colour), by TEntryKind.
   void SetIcons(const std::array<QPixmap, 5>& icons) { icons_ = icons; }
+  // The entries written in this session: their size is followed by a small dot.
+  void SetWrittenEntries(const std::set<std::int32_t>* written) { written_ = written; }
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override;
@@ -54,6 +60,7 @@ class TEntryListDelegate : public QStyledItemDelegate {
  private:
   const TVarConst& state_;
   std::array<QPixmap, 5> icons_;
+  const std::set<std::int32_t>* written_ = nullptr;
 };
 
 // The list box LV. A click runs the viewer, and so does a change of the selection or of the
@@ -67,6 +74,16 @@ class TEntryListBox : public QListWidget {
   // Puts the focused row and the selection back as they were before the last click, drag or key.
   void RestoreBeforeUserChange();
 
+  // The line shown where the rows would be while the list has none.
+  static QString EmptyHint();
+
+  // Files dropped onto the list, with the row under the drop (none below the last row).
+  std::function<void(const QStringList&, std::optional<int>)> OnFilesDropped;
+  // The tooltip of a row.
+  std::function<QString(int row)> TooltipOf;
+  // What dragging the selected rows out carries.
+  std::function<QMimeData*()> OnDragOut;
+
  signals:
   void KeyboardSelectionChanged();
   void MouseSelectionChanged();
@@ -75,6 +92,14 @@ class TEntryListBox : public QListWidget {
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  QMimeData* mimeData(const QList<QListWidgetItem*>& items) const override;
+  QStringList mimeTypes() const override;
+  Qt::DropActions supportedDropActions() const override;
 
  private:
   int currentBefore_ = -1;
@@ -84,5 +109,10 @@ class TEntryListBox : public QListWidget {
 
 // The role that carries an entry's TEntryKind.
 inline constexpr int EntryKindRole = Qt::UserRole + 1;
+// The role that carries the entry's index in the directory, whatever the row's place.
+inline constexpr int EntryIndexRole = Qt::UserRole + 2;
+
+// The local files among dropped addresses.
+QStringList DroppedFiles(const QMimeData* data);
 
 }  // namespace tarvex

@@ -6,6 +6,7 @@
 #include "support/file_io.h"
 #include "text/text_codec.h"
 #include "ui/entry_list.h"
+#include "ui/hex_view.h"
 #include "ui/main_window.h"
 #include "ui/picture_view.h"
 #include "ui/sound_player.h"
@@ -26,6 +27,7 @@ void TF_Main::ClearPicture() {
 void TF_Main::ShowPicture(std::int32_t index, const QImage& picture, bool upsideDown) {
   img->SetPicture(picture, upsideDown);
   img->resize(picture.size());
+  ApplyZoom();
   pictureEntry_ = index;
   UpdateForm();
 }
@@ -35,8 +37,8 @@ void TF_Main::ActionEntry() {
     // Staying means the list shows the edited entry as current again, as before the click.
     const auto stay = [this] {
       LV->RestoreBeforeUserChange();
-      if (textEntry_ && LV->currentRow() != *textEntry_) {
-        LV->setCurrentRow(*textEntry_, QItemSelectionModel::ClearAndSelect);
+      if (textEntry_ && CurrentEntry() != *textEntry_) {
+        LV->setCurrentRow(RowOfEntry(*textEntry_), QItemSelectionModel::ClearAndSelect);
       }
     };
     if (!SettleTextEditsOrStay(stay)) return;
@@ -55,9 +57,17 @@ void TF_Main::ShowCurrentEntry() {
 
   ClearPicture();
   P_M->hide();
+  HexView->hide();
+  HexView->SetBytes({});
   textEntry_.reset();
 
   const TEntryKind kind = EntryKindOf(name);
+  if (hexAlways_) {
+    ShowHexEntry(index);
+    SetStatus(shownName + QStringLiteral(" Hex"));
+    ShowSelectionTotal();
+    return;
+  }
   switch (kind) {
     case TEntryKind::ekText:
       ShowTextEntry(index, name);
@@ -73,6 +83,7 @@ void TF_Main::ShowCurrentEntry() {
       SetStatus(shownName + QStringLiteral(" Sound"));
       break;
     case TEntryKind::ekOther:
+      ShowHexEntry(index);
       SetStatus(shownName + QStringLiteral(" Unknown File Type"));
       break;
   }

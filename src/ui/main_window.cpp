@@ -5,14 +5,17 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
 #include <exception>
 
@@ -20,6 +23,7 @@
 #include "archive/undo_history.h"
 #include "support/settings.h"
 #include "ui/entry_list.h"
+#include "ui/hex_view.h"
 #include "ui/list_icons.h"
 #include "ui/long_command.h"
 #include "ui/picture_view.h"
@@ -74,6 +78,7 @@ TF_Main::TF_Main(TVarConst& state, std::unique_ptr<TWindowServices> services, QW
   setObjectName("F_Main");
   // The window keeps each change's old bytes for Undo; the command-line tool does not.
   if (!state_.History) state_.History = std::make_shared<TUndoHistory>(UserCacheFolder());
+  setAcceptDrops(true);
   EndProcess = [](int code) { QCoreApplication::exit(code); };
   move(510, 339);
   resize(476, 346);
@@ -154,6 +159,7 @@ void TF_Main::BuildMenus() {
   M_HomePage = action(M_AboutItems, "M_HomePage", "&Home Page", {}, [this] { GoToHomePage(); });
   M_EMail = action(M_AboutItems, "M_EMail", "E-&Mail", {}, [this] { SendEMail(); });
   for (QAction* hidden : {M_Info, M_N3, M_HomePage, M_EMail}) hidden->setVisible(false);
+  BuildWorkbenchMenus();
 }
 
 void TF_Main::BuildRecentFiles() {
@@ -250,7 +256,14 @@ void TF_Main::BuildPanels() {
   Split->setChildrenCollapsible(false);
   setCentralWidget(Split);
 
-  LV = new TEntryListBox(Split);
+  auto* listPane = new QWidget(Split);
+  listPane->setObjectName("ListPane");
+  auto* listLayout = new QVBoxLayout(listPane);
+  listLayout->setContentsMargins(0, 0, 0, 0);
+  listLayout->setSpacing(0);
+  listLayout->addWidget(BuildFilterField(listPane));
+  LV = new TEntryListBox(listPane);
+  listLayout->addWidget(LV);
   LV->setObjectName("LV");
   LV->setMinimumWidth(1);
   delegate_ = new TEntryListDelegate(state_, LV);
@@ -261,12 +274,20 @@ void TF_Main::BuildPanels() {
   connect(LV, &TEntryListBox::MouseSelectionChanged, this,
           [this] { Command([this] { ActionEntry(); }); });
   LV->installEventFilter(this);
+  LV->OnFilesDropped = [this](const QStringList& files, std::optional<int> row) {
+    Command([&] { DropFiles(files, row); });
+  };
+  LV->OnDragOut = [this]() -> QMimeData* {
+    QMimeData* data = nullptr;
+    Command([&] { data = EntriesMimeData(SelectedEntries()); });
+    return data;
+  };
 
   P1 = new QFrame(Split);
   P1->setObjectName("P1");
   P1->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
   P1->setMinimumSize(50, 50);
-  Split->addWidget(LV);
+  Split->addWidget(listPane);
   Split->addWidget(P1);
   Split->setStretchFactor(1, 1);
   Split->setSizes({DesignListWidth, width() - DesignListWidth});
@@ -303,6 +324,10 @@ void TF_Main::BuildPanels() {
   ScrollImg->setWidget(canvas_);
   ScrollImg->viewport()->installEventFilter(this);
   area->addWidget(ScrollImg, 0, 0);
+  HexView = new THexView(P1);
+  HexView->setObjectName("HexView");
+  HexView->hide();
+  area->addWidget(HexView, 0, 0);
 
   P_M = new QWidget(P1);
   P_M->setObjectName("P_M");
@@ -338,6 +363,7 @@ void TF_Main::InitAll() {
   P_M->hide();
   B_UpdateTxt->setEnabled(false);
   B_ReloadTXt->setEnabled(false);
+  RefreshListFacts();
   setWindowTitle(QString::fromLatin1(ProductTitle.data(), ProductTitle.size()));
 }
 
@@ -420,6 +446,19 @@ bool TF_Main::eventFilter(QObject* watched, QEvent* event) {
   if (ScrollImg && watched == ScrollImg->viewport() && event->type() == QEvent::Resize) {
     UpdateForm();
   }
+  if (ScrollImg && watched == ScrollImg->viewport() && event->type() == QEvent::Wheel) {
+    auto* wheel = static_cast<QWheelEvent*>(event);
+    if (wheel->modifiers() & Qt::ControlModifier) {
+      const int steps = wheel->angleDelta().y() / 120;
+      if (steps != 0) ZoomStep(steps);
+      return true;
+    }
+  }
+  if (watched == E_Filter && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    E_Filter->clear();
+    return true;
+  }
   // The list would take Ctrl+C for itself; the window's shortcuts come first.
   if (watched == LV && event->type() == QEvent::ShortcutOverride &&
       IsShortcutOf(static_cast<QKeyEvent*>(event),
@@ -433,6 +472,7 @@ bool TF_Main::eventFilter(QObject* watched, QEvent* event) {
 void TF_Main::UpdateForm() {
   if (!ScrollImg || !SB) return;
   const QSize box = ScrollImg->maximumViewportSize();
+  if (zoom_ == 0) ApplyZoom();
   const QSize picture = img->size();
   if (picture.width() > box.width() || picture.height() > box.height()) {
     canvas_->resize(picture);
@@ -460,7 +500,22 @@ QList<QAction*> TF_Main::CommandActions() const {
           M_About,
           M_Info,
           M_HomePage,
-          M_EMail};
+          M_EMail,
+          M_ExportPng,
+          M_ImportPicture,
+          M_Find,
+          M_SortArchive,
+          M_SortName,
+          M_SortSize,
+          M_SortKind,
+          M_ZoomFit,
+          M_Zoom100,
+          M_Zoom200,
+          M_Zoom400,
+          M_Zoom800,
+          M_ZoomIn,
+          M_ZoomOut,
+          M_Hex};
 }
 
 bool TF_Main::IsWindowShortcut(const QKeySequence& keys) const {

@@ -5,28 +5,35 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "archive/front_end.h"
 #include "archive/var_const.h"
 #include "support/settings.h"
+#include "ui/entry_facts.h"
 #include "ui/picture_decode.h"
 #include "ui/window_services.h"
 
 class QAction;
+class QActionGroup;
 class QFrame;
 class QLabel;
+class QLineEdit;
+class QMimeData;
 class QMenu;
 class QPushButton;
 class QScrollArea;
 class QSplitter;
+class QTemporaryDir;
 class QToolBar;
 class QToolButton;
 
 namespace tarvex {
 
 class TEntryListBox;
+class THexView;
 class TEntryListDelegate;
 class TF_About;
 class TLongCommand;
@@ -94,6 +101,43 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   // Leaving: by Exit and by closing the window, the same path; the process ends with code 0.
   virtual void ExitProc();
 
+  // ---- Workbench: find, look closer, pictures out and in, drag and drop ----
+  // File > Export Pictures as PNG...: the selected BMP and PCX entries into a chosen folder.
+  virtual void ExportPicturesAsPng();
+  // File > Import Picture to Selected Entry...: a picture file into the current BMP entry.
+  virtual void ImportPictureToEntry();
+  // A picture file into BMP entry `index`: an indexed picture of at most 256 colours keeps its
+  // palette and indices, any other goes the way of a stretched paste. Shown first, then asked:
+  // `question`, or the paste's own when it is empty. True when the archive was written.
+  bool ImportPictureFile(std::int32_t index, const QString& path, const QString& question);
+  // Opens the archive without the dialog (a drop, the command line).
+  void OpenArchiveFile(const QString& path);
+  // Files dropped onto the list: onto `row` (one file replaces that entry), or several that
+  // replace the entries of their names, each after one question; any file dropped elsewhere, or
+  // onto an empty list, opens as an archive.
+  void DropFiles(const QStringList& paths, std::optional<int> row);
+  // What dragging `entries` out of the list carries: their bytes written as files under their
+  // safe names in a folder of this session, as file addresses.
+  QMimeData* EntriesMimeData(const std::vector<std::int32_t>& entries);
+
+  void SetFilterText(const QString& text);
+  QString FilterText() const;
+  int VisibleEntryCount() const;
+  void SetSortOrder(TSortOrder order);
+  TSortOrder SortOrder() const { return sortOrder_; }
+  // The picture zoom: a factor, or 0 to fit the picture into the window. It stays when another
+  // picture is shown.
+  void SetZoom(double zoom);
+  double Zoom() const { return zoom_; }
+  void ZoomStep(int steps);
+  // View > Hex: every entry shown as bytes.
+  void SetHexView(bool on);
+  // The entries written in this session, marked in the list until the archive is closed.
+  const std::set<std::int32_t>& WrittenEntries() const { return written_; }
+  // The entry of list row `row` (rows follow the sort order; entries the directory's order).
+  std::optional<std::int32_t> EntryOfRow(int row) const;
+  int RowOfEntry(std::int32_t index) const;
+
   // ---- Viewer and editor ----
   virtual void ActionEntry();
   // Sender M: the text changed; sender B_UpdateTxt: write the text back into its entry.
@@ -114,6 +158,7 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   void SetOpenDialogFolder(const std::string& folder) override;
   void SetWindowCaption(const std::string& caption) override;
   void EntryListReset() override;
+  void EntryWritten(std::int32_t index) override;
 
   void SetStatus(const QString& text);
 
@@ -144,6 +189,26 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   QAction* M_N3 = nullptr;
   QAction* M_HomePage = nullptr;
   QAction* M_EMail = nullptr;
+  QAction* M_N6 = nullptr;
+  QAction* M_ExportPng = nullptr;
+  QAction* M_ImportPicture = nullptr;
+  QMenu* M_View = nullptr;
+  QAction* M_Find = nullptr;
+  QMenu* M_SortBy = nullptr;
+  QActionGroup* SortGroup = nullptr;
+  QAction* M_SortArchive = nullptr;
+  QAction* M_SortName = nullptr;
+  QAction* M_SortSize = nullptr;
+  QAction* M_SortKind = nullptr;
+  QActionGroup* ZoomGroup = nullptr;
+  QAction* M_ZoomFit = nullptr;
+  QAction* M_Zoom100 = nullptr;
+  QAction* M_Zoom200 = nullptr;
+  QAction* M_Zoom400 = nullptr;
+  QAction* M_Zoom800 = nullptr;
+  QAction* M_ZoomIn = nullptr;
+  QAction* M_ZoomOut = nullptr;
+  QAction* M_Hex = nullptr;
 
   QToolBar* ToolBar = nullptr;
   QToolButton* SB_O = nullptr;
@@ -157,7 +222,10 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   QToolButton* SpeedButton1 = nullptr;
   QToolButton* SB_HP = nullptr;
 
+  QLineEdit* E_Filter = nullptr;
+  QLabel* L_FilterCount = nullptr;
   TEntryListBox* LV = nullptr;
+  THexView* HexView = nullptr;
   QSplitter* Split = nullptr;
   QFrame* P1 = nullptr;
   QLabel* I_bmp = nullptr;
@@ -189,6 +257,8 @@ class TF_Main : public QMainWindow, public TFrontEnd {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -196,6 +266,13 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   void BuildMenus();
   void BuildToolBar();
   void BuildPanels();
+  void BuildWorkbenchMenus();
+  QWidget* BuildFilterField(QWidget* parent);
+  void ApplyFilter();
+  void RefreshListFacts();
+  void ApplyZoom();
+  void ShowHexEntry(std::int32_t index);
+  bool ReplaceEntryWithFile(std::int32_t index, const QString& path);
   void InitAll();
   void ClearPicture();
   bool IsWindowShortcut(const QKeySequence& keys) const;
@@ -244,6 +321,15 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   TLongCommand* longCommand_ = nullptr;
   std::vector<std::pair<QAction*, bool>> heldOff_;
   bool openDialogCancelled_ = false;
+  // A file that the next open dialog answers with instead of asking (drops).
+  std::optional<QString> presetOpenFile_;
+  TSortOrder sortOrder_ = TSortOrder::Archive;
+  double zoom_ = 1.0;
+  bool hexAlways_ = false;
+  std::set<std::int32_t> written_;
+  // This session's writes in their order, which Undo takes back from the end.
+  std::vector<std::int32_t> writes_;
+  std::unique_ptr<QTemporaryDir> dragFolder_;
   bool exited_ = false;
 };
 

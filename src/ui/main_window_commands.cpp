@@ -15,6 +15,7 @@
 #include "support/folders.h"
 #include "support/settings.h"
 #include "ui/entry_list.h"
+#include "ui/hex_view.h"
 #include "ui/long_command.h"
 #include "ui/main_window.h"
 #include "ui/picture_view.h"
@@ -49,22 +50,45 @@ void TF_Main::ShowErrorBox(const QString& message) {
   services_->Error(this, QCoreApplication::applicationName(), ErrorBoxText(message));
 }
 
+std::optional<std::int32_t> TF_Main::EntryOfRow(int row) const {
+  if (row < 0 || row >= LV->count()) return std::nullopt;
+  const int index = LV->item(row)->data(EntryIndexRole).toInt();
+  if (index < 0 || index >= state_.EntryCount) return std::nullopt;
+  return index;
+}
+
+int TF_Main::RowOfEntry(std::int32_t index) const {
+  for (int row = 0; row < LV->count(); ++row) {
+    if (LV->item(row)->data(EntryIndexRole).toInt() == index) return row;
+  }
+  return -1;
+}
+
 std::optional<std::int32_t> TF_Main::CurrentEntry() const {
   const int row = LV->currentRow();
-  if (row < 0 || row >= state_.EntryCount) return std::nullopt;
-  return row;
+  if (row < 0 || row >= LV->count() || LV->item(row)->isHidden()) return std::nullopt;
+  return EntryOfRow(row);
 }
 
 bool TF_Main::AnyEntrySelected() const {
-  return LV->selectionModel() && LV->selectionModel()->hasSelection();
+  if (!LV->selectionModel() || !LV->selectionModel()->hasSelection()) return false;
+  // Rows hidden by the filter do not count.
+  if (FilterText().isEmpty()) return true;
+  const QModelIndexList selected = LV->selectionModel()->selectedIndexes();
+  return std::any_of(selected.begin(), selected.end(),
+                     [this](const QModelIndex& row) { return !LV->isRowHidden(row.row()); });
 }
 
 std::vector<std::int32_t> TF_Main::SelectedEntries() const {
+  // Rows hidden by the filter do not count, whatever their selection; the entries come in the
+  // directory's order, whatever the list's.
   std::vector<std::int32_t> selected;
-  const int rows = std::min(LV->count(), static_cast<int>(state_.EntryCount));
-  for (int row = 0; row < rows; ++row) {
-    if (LV->item(row)->isSelected()) selected.push_back(row);
+  for (int row = 0; row < LV->count(); ++row) {
+    const QListWidgetItem* item = LV->item(row);
+    if (!item->isSelected() || item->isHidden()) continue;
+    if (const auto index = EntryOfRow(row)) selected.push_back(*index);
   }
+  std::sort(selected.begin(), selected.end());
   return selected;
 }
 
@@ -115,7 +139,12 @@ void TF_Main::UndoChange() {
   }
   if (!state_.History) return;
   const auto current = CurrentEntry();
+  std::vector<std::int32_t> writes = writes_;
   if (!state_.History->Undo(state_, *this)) return;
+  // Reading the directory again ended the marks: all but the undone write's come back.
+  if (!writes.empty()) writes.pop_back();
+  writes_ = std::move(writes);
+  written_.insert(writes_.begin(), writes_.end());
   // The directory was read again, which empties the list's selection; the row that was current
   // shows its restored bytes, and the status keeps saying what was undone.
   const QString undone = SB->PanelText(0);
@@ -224,6 +253,7 @@ std::optional<std::string> TF_Main::ChooseFileToOpen(const std::string& filter,
   OD.defaultExtension = TextFromCore(defaultExtension);
   // No command proposes a name in the open dialog; a recent file's name is not left for the next.
   OD.fileName.clear();
+  if (presetOpenFile_) return PathToCore(*presetOpenFile_);
   auto chosen = services_->OpenFile(this, OD);
   openDialogCancelled_ = !chosen;
   if (!chosen) return std::nullopt;
@@ -258,10 +288,20 @@ void TF_Main::EntryListReset() {
     if (std::any_of(name.begin(), name.end(), [](char c) { return (c & 0x80) != 0; })) {
       eightBitNames_.push_back(name);
     }
+  }
+  // Closing an archive (opening any, the same one too) ends the marks of its writes.
+  written_.clear();
+  writes_.clear();
+  HexView->SetBytes({});
+  for (const std::int32_t index : SortedEntryOrder(state_, sortOrder_)) {
+    const std::string name = state_.WarEntries[static_cast<std::size_t>(index)].NameText();
     auto* row = new QListWidgetItem(TextOfEntryName(name));
     row->setData(EntryKindRole, static_cast<int>(EntryKindOf(name)));
+    row->setData(EntryIndexRole, index);
     LV->addItem(row);
   }
+  RefreshListFacts();
+  ApplyFilter();
   // The editor's text and the picture on display belong to the archive that was open: neither may
   // be written back into this one.
   textEntry_.reset();

@@ -5,9 +5,10 @@
 
 namespace tarvex {
 
-// The viewer's picture at 1:1. Each paint converts only the part that shows, straight from the
-// picture, which may stand upside down (a raster's own rows, see RasterRowsAsQImage): it is
-// drawn mirrored back, so no copy of the whole picture is made for the screen.
+// The image control: its picture at a zoom factor, drawn pixel-sharp (nearest neighbour), with
+// the size of the zoomed picture. Each paint converts only the part in sight, straight from the
+// picture, which may stand upside down (a raster's own rows, see RasterRowsAsQImage): it is drawn
+// mirrored back, so no copy of the whole picture is made for the screen.
 class TPictureView : public QWidget {
   Q_OBJECT
 
@@ -19,13 +20,21 @@ class TPictureView : public QWidget {
   bool HasPicture() const { return !picture_.isNull(); }
   // The picture the right way up, the top line first (a copy when it is held upside down).
   QImage Picture() const;
+  QSize PictureSize() const { return picture_.size(); }
+
+  double Zoom() const { return zoom_; }
+  // The view takes the size of its picture at `zoom`.
+  void SetZoom(double zoom);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void Fit();
+
   QImage picture_;
   bool upsideDown_ = false;
+  double zoom_ = 1.0;
 };
 
 }  // namespace tarvex

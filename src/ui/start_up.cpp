@@ -33,6 +33,9 @@ int RunTarvanixDataEx(int argc, char** argv) {
   TF_Main mainWindow(state, std::make_unique<TQtWindowServices>());
   mainWindow.CreateAboutBox();
   mainWindow.show();
+  // An archive named on the command line, as a desktop's "Open with" gives it, opens at once.
+  const QStringList arguments = QCoreApplication::arguments();
+  if (arguments.size() > 1) mainWindow.OpenArchiveFile(arguments.at(1));
   return application.exec();
 }
 

@@ -12,7 +12,8 @@ QIcon ProgramIcon();
 void SetApplicationTitle();
 
 // The program: the working state, the application title and icon, the main window (its creation
-// ends with InitAll), then the message loop until ExitProc ends it with code 0.
+// ends with InitAll), then the message loop until ExitProc ends it with code 0. An archive named
+// as the first argument is opened once the window is shown.
 int RunTarvanixDataEx(int argc, char** argv);
 
 }  // namespace tarvex

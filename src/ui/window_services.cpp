@@ -90,4 +90,11 @@ void TQtWindowServices::ShowModal(QDialog& dialog) {
   dialog.exec();
 }
 
+std::optional<QString> TQtWindowServices::ChooseFolder(QWidget* parent, const QString& caption,
+                                                       const QString& start) {
+  const QString folder = QFileDialog::getExistingDirectory(parent, caption, start);
+  if (folder.isEmpty()) return std::nullopt;
+  return folder;
+}
+
 }  // namespace tarvex

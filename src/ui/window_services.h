@@ -42,6 +42,11 @@ class TWindowServices {
   // The chosen path, or nothing when the user cancels.
   virtual std::optional<QString> OpenFile(QWidget* parent, const TFileDialogSetup& setup) = 0;
   virtual std::optional<QString> SaveFile(QWidget* parent, const TFileDialogSetup& setup) = 0;
+  // A folder chosen in a folder dialog, or nothing when the user cancels.
+  virtual std::optional<QString> ChooseFolder(QWidget* /*parent*/, const QString& /*caption*/,
+                                              const QString& /*start*/) {
+    return std::nullopt;
+  }
   // Asks the desktop shell to open a web or mail address with its default program; anything
   // else is not opened. The result is ignored.
   virtual void OpenAddress(const QString& address) = 0;
@@ -58,6 +63,8 @@ class TQtWindowServices : public TWindowServices {
   void Message(QWidget* parent, const QString& caption, const QString& text) override;
   std::optional<QString> OpenFile(QWidget* parent, const TFileDialogSetup& setup) override;
   std::optional<QString> SaveFile(QWidget* parent, const TFileDialogSetup& setup) override;
+  std::optional<QString> ChooseFolder(QWidget* parent, const QString& caption,
+                                      const QString& start) override;
   void OpenAddress(const QString& address) override;
   void ShowModal(QDialog& dialog) override;
 };

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <functional>
@@ -17,8 +19,10 @@
 namespace tarvex {
 namespace {
 
+using testing::ArchiveBytes;
 using testing::BytesOf;
 using testing::ReadFileBytes;
+using testing::RecordInFile;
 using testing::TFakeFrontEnd;
 using testing::TTempDir;
 using testing::WriteFileBytes;
@@ -79,13 +83,20 @@ TEST_F(ExtractImportTest, EntryNamesCannotLeaveTheChosenFolder) {
 
   std::vector<std::string> written;
   for (const auto& item : std::filesystem::recursive_directory_iterator(out.path())) {
-    written.push_back(std::filesystem::relative(item.path(), out.path()).string());
+    written.push_back(std::filesystem::relative(item.path(), out.path()).generic_string());
   }
   std::sort(written.begin(), written.end());
-  EXPECT_EQ(written,
-            (std::vector<std::string>{"inner", "inner/.._.._ESCAPE.DAT", "inner/C__WIN_X.DAT",
-                                      "inner/TAB_NL_.DAT", "inner/_", "inner/_..",
-                                      "inner/_etc_ABS.DAT", "inner/first.dat"}));
+#ifdef _WIN32
+  // Windows would drop the dots at the end of "_..", and it would be "_".
+  const char* const dotsName = "inner/___";
+#else
+  const char* const dotsName = "inner/_..";
+#endif
+  std::vector<std::string> expected = {
+      "inner",  "inner/.._.._ESCAPE.DAT", "inner/C__WIN_X.DAT", "inner/TAB_NL_.DAT", "inner/_",
+      dotsName, "inner/_etc_ABS.DAT",     "inner/first.dat"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(written, expected);
   EXPECT_EQ(ReadFileBytes(inner + "/.._.._ESCAPE.DAT"), BytesOf("2"));
   EXPECT_EQ(ui.status(), "TAB\tNL\n.DAT Saved to TAB_NL_.DAT");
 }
@@ -152,6 +163,8 @@ TEST_F(ExtractImportTest, ImportAndExtractCopyFileToFileWithoutTheEntryBuffer) {
   EXPECT_EQ(state.EntryBuffer, BytesOf("end"));
 }
 
+// A sparse file past 2 GiB, which POSIX makes at once.
+#ifndef _WIN32
 TEST_F(ExtractImportTest, ImportOfAFileTooLargeForAnArchiveIsRefused) {
   Open({{"A.BMP", BytesOf("aaaa")}});
   const std::string huge = out.file("huge.bmp");
@@ -164,6 +177,7 @@ TEST_F(ExtractImportTest, ImportOfAFileTooLargeForAnArchiveIsRefused) {
             "Error: ERROR! " + huge + " is larger than 2.147.483.647 bytes\r\nImport Aborted!");
   EXPECT_TRUE(state.EntryBuffer.empty());
 }
+#endif  // _WIN32
 
 TEST_F(ExtractImportTest, ImportFromTheWorkFileDeletesIt) {
   Open({{"T.STR", BytesOf("old text")}});
@@ -175,6 +189,8 @@ TEST_F(ExtractImportTest, ImportFromTheWorkFileDeletesIt) {
   EXPECT_EQ(state.EntryBuffer, BytesOf("new"));
 }
 
+// Links and FIFOs planted in the way, and modes: POSIX's.
+#ifndef _WIN32
 TEST_F(ExtractImportTest, WorkFileDoesNotFollowAPlantedLink) {
   Open({{"T.STR", BytesOf("entry bytes")}});
   const std::string victim = out.file("victim");
@@ -195,6 +211,7 @@ TEST_F(ExtractImportTest, WorkFileDoesNotFollowAPlantedLink) {
   ReadEntry(state, 0);
   EXPECT_EQ(state.EntryBuffer, BytesOf("entry bytes"));
 }
+#endif  // _WIN32
 
 std::string FailureOf(const std::function<void()>& action) {
   try {
@@ -205,9 +222,11 @@ std::string FailureOf(const std::function<void()>& action) {
   return "no failure";
 }
 
+// Hard links: POSIX's.
+#ifndef _WIN32
 TEST_F(ExtractImportTest, TheOpenArchiveIsNeverAnExtractTarget) {
   Open({{"A.DAT", BytesOf("aaa")}, {"B.DAT", BytesOf("bbb")}});
-  const auto archiveBytes = ReadFileBytes(path);
+  const auto archiveBytes = ArchiveBytes(state, path);
   std::filesystem::create_directory(dir.file("sub"));
   ASSERT_EQ(::link(path.c_str(), dir.file("HARD.DIR").c_str()), 0);
   // Every spelling of the open archive, the chosen target of the first entry.
@@ -218,21 +237,22 @@ TEST_F(ExtractImportTest, TheOpenArchiveIsNeverAnExtractTarget) {
                 ExtractEntry(state, ui, {0, 1});
               }),
               "Cannot create file " + spelling);
-    EXPECT_EQ(ReadFileBytes(path), archiveBytes) << spelling;
+    EXPECT_EQ(ArchiveBytes(state, path), archiveBytes) << spelling;
   }
   ReadEntry(state, 1);
   EXPECT_EQ(state.EntryBuffer, BytesOf("bbb"));
 }
+#endif  // _WIN32
 
 TEST_F(ExtractImportTest, ALaterEntryNamedLikeTheArchiveStopsTheExtract) {
   Open({{"A.DAT", BytesOf("aaa")}, {"WAREX.DIR", BytesOf("12345")}, {"C.DAT", BytesOf("c")}});
-  const auto archiveBytes = ReadFileBytes(path);
+  const auto archiveBytes = ArchiveBytes(state, path);
   ui.saveFiles.push_back(dir.file("A.DAT"));
   EXPECT_EQ(FailureOf([&] {
               ExtractEntry(state, ui, {0, 1, 2});
             }),
             "Cannot create file " + dir.file("WAREX.DIR"));
-  EXPECT_EQ(ReadFileBytes(path), archiveBytes);
+  EXPECT_EQ(ArchiveBytes(state, path), archiveBytes);
   EXPECT_EQ(ReadFileBytes(dir.file("A.DAT")), BytesOf("aaa"));  // written before stays
   EXPECT_FALSE(std::filesystem::exists(dir.file("C.DAT")));
   EXPECT_EQ(ui.status(), "A.DAT Saved to " + dir.file("A.DAT"));
@@ -243,12 +263,15 @@ TEST_F(ExtractImportTest, ATargetHeldByAnotherOpenerIsNotReplaced) {
   const std::string other = out.file("WARB.DIR");
   testing::WriteArchive(other, {{"X.DAT", BytesOf("x")}});
   const auto otherBytes = ReadFileBytes(other);
-  const auto holder = TWarFile::OpenExclusive(other);
+  auto holder = TWarFile::OpenExclusive(other);
   ui.saveFiles.push_back(out.file("A.DAT"));
   EXPECT_EQ(FailureOf([&] { ExtractEntry(state, ui, {0, 1}); }), "Cannot create file " + other);
+  holder.reset();  // Windows lets no other reader in while it is held
   EXPECT_EQ(ReadFileBytes(other), otherBytes);
 }
 
+// Links and FIFOs planted in the way: POSIX's.
+#ifndef _WIN32
 TEST_F(ExtractImportTest, PlantedLinksAreRefusedAndTheOtherEntriesExtracted) {
   Open({{"A.DAT", BytesOf("aaa")},
         {"LINK.DAT", BytesOf("into the victim")},
@@ -281,7 +304,7 @@ TEST_F(ExtractImportTest, PlantedLinksAreRefusedAndTheOtherEntriesExtracted) {
 TEST_F(ExtractImportTest, ImportTakesOnlyARegularFileOtherThanTheOpenArchive) {
   Open({{"A.DAT", BytesOf("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
                           "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa")}});
-  const auto archiveBytes = ReadFileBytes(path);
+  const auto archiveBytes = ArchiveBytes(state, path);
   ASSERT_EQ(::link(path.c_str(), dir.file("HARD.DIR").c_str()), 0);
   ASSERT_EQ(::mkfifo(out.file("fifo").c_str(), 0600), 0);
   for (const std::string& source :
@@ -289,15 +312,19 @@ TEST_F(ExtractImportTest, ImportTakesOnlyARegularFileOtherThanTheOpenArchive) {
     ui.openFiles.push_back(source);
     EXPECT_EQ(FailureOf([&] { ImportEntry(state, ui, 0, ImportSource::AskForFile); }),
               "Cannot open file " + source);
-    EXPECT_EQ(ReadFileBytes(path), archiveBytes) << source;
+    EXPECT_EQ(ArchiveBytes(state, path), archiveBytes) << source;
   }
 }
+#endif  // _WIN32
 
 TEST(WorkFileNameTest, FormedOnceInTheTemporaryFolder) {
   EXPECT_EQ(TVarConst("/some/dir/").WorkFile, "/some/dir/~~Tarvex.$$$");
-  EXPECT_EQ(TVarConst("/some/dir").WorkFile, "/some/dir/~~Tarvex.$$$");
+  EXPECT_EQ(TVarConst("/some/dir").WorkFile,
+            std::string("/some/dir") + testing::Separator + "~~Tarvex.$$$");
 }
 
+// $XDG_RUNTIME_DIR and the user id: POSIX's.
+#ifndef _WIN32
 TEST(WorkFileNameTest, ByDefaultInAFolderOfTheUsersOwn) {
   TTempDir runtime;
   const char* saved = std::getenv("XDG_RUNTIME_DIR");
@@ -310,6 +337,7 @@ TEST(WorkFileNameTest, ByDefaultInAFolderOfTheUsersOwn) {
             TempDirectory() + "tarvex-" + std::to_string(::geteuid()) + "/~~Tarvex.$$$");
   if (previous) ::setenv("XDG_RUNTIME_DIR", previous->c_str(), 1);
 }
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace tarvex

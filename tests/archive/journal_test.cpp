@@ -156,7 +156,7 @@ TEST_F(JournalTest, NextWriteOfTheSessionFirstPutsBackOneThatCouldNotRollBack) {
   EXPECT_FALSE(FileExists(journal));
   state.WarStream.reset();
   std::vector<std::uint8_t> expected = original;
-  const TWarDirEntry first = RecordInFile(path, 0);
+  const TWarDirEntry first = RecordInFile(state, path, 0);
   EXPECT_EQ(first.Size, 3);
   TWarDirEntry shrunk = TWarDirEntry::FromBytes(original.data());
   shrunk.Size = 3;
@@ -164,7 +164,7 @@ TEST_F(JournalTest, NextWriteOfTheSessionFirstPutsBackOneThatCouldNotRollBack) {
   const auto bytes = shrunk.ToBytes();
   std::copy(bytes.begin(), bytes.end(), expected.begin());
   std::copy_n("abc", 3, expected.begin() + first.Offset);
-  EXPECT_EQ(ReadFileBytes(path), expected);
+  EXPECT_EQ(ArchiveBytes(state, path), expected);
 }
 
 TEST_F(JournalTest, DamagedJournalIsRemovedAndTheArchiveLeftAsItIs) {
@@ -217,7 +217,7 @@ TEST_F(JournalTest, JournalOfAnotherFileIsLeftAloneAndBlocksWrites) {
     EXPECT_EQ(std::string(error.what()),
               "Cannot create file " + copy + "-journal: the archive was not changed");
   }
-  EXPECT_EQ(ReadFileBytes(copy), copyBytes);
+  EXPECT_EQ(ArchiveBytes(state, copy), copyBytes);
 }
 
 TEST_F(JournalTest, NoJournalNoWrite) {
@@ -231,7 +231,7 @@ TEST_F(JournalTest, NoJournalNoWrite) {
     state.EntryBuffer = BytesOf(bytes);
     EXPECT_THROW(UpdateWARfromStream(state, ui, 1), StreamError);
     EXPECT_EQ(state.WarEntries[1].Size, 19);
-    EXPECT_EQ(ReadFileBytes(path), original);
+    EXPECT_EQ(ArchiveBytes(state, path), original);
   }
 }
 
@@ -244,9 +244,12 @@ TEST(ReadJournal, RejectsWhatIsNotAWholeJournal) {
     WriteFileBytes(file, BytesOf(text));
     EXPECT_FALSE(ReadJournal(file)) << text.size();
   }
+#ifndef _WIN32
+  // Windows lets only the privileged make symbolic links.
   std::filesystem::remove(file);
   std::filesystem::create_symlink(dir.file("elsewhere"), file);
   EXPECT_FALSE(ReadJournal(file));
+#endif
 }
 
 // The records of the directory: a write that would land on them is refused.
@@ -270,11 +273,11 @@ TEST(DirectoryTable, WriteOverTheRecordsIsRefused) {
   EXPECT_EQ(ui.errors,
             std::vector<std::string>{"Error: ERROR! B.DAT lies on the directory records\r\n"
                                      "Update Aborted!"});
-  EXPECT_EQ(ReadFileBytes(path), bytes);
+  EXPECT_EQ(ArchiveBytes(state, path), bytes);
   // Emptying it writes no bytes over the table: that is allowed.
   state.EntryBuffer.clear();
   EXPECT_TRUE(UpdateWARfromStream(state, ui, 1));
-  EXPECT_EQ(RecordInFile(path, 1).Size, 0);
+  EXPECT_EQ(RecordInFile(state, path, 1).Size, 0);
 }
 
 class SharedBytes : public ::testing::Test {
@@ -309,12 +312,12 @@ TEST_F(SharedBytes, WriteIntoAnotherEntrysBytesAsksAndAppends) {
   EXPECT_FALSE(UpdateWARfromStream(state, ui, 0));
   EXPECT_EQ(ui.questions, std::vector<std::string>{"Do you want to continue?"});
   EXPECT_EQ(ui.status(), "ERROR! WHOLE.DAT shares its bytes with another entry");
-  EXPECT_EQ(ReadFileBytes(path), bytes);
+  EXPECT_EQ(ArchiveBytes(state, path), bytes);
 
   ui.answer = true;
   state.EntryBuffer = BytesOf("ABCDEF");
   EXPECT_TRUE(UpdateWARfromStream(state, ui, 0));
-  EXPECT_EQ(RecordInFile(path, 0).Offset, static_cast<std::int32_t>(bytes.size()));
+  EXPECT_EQ(RecordInFile(state, path, 0).Offset, static_cast<std::int32_t>(bytes.size()));
   EXPECT_EQ(EntryText(0), "ABCDEF");
   EXPECT_EQ(EntryText(1), "4567");
   EXPECT_EQ(EntryText(2), "01234567");
@@ -328,7 +331,7 @@ TEST_F(SharedBytes, ExactTwinChangesWithIt) {
   EXPECT_EQ(EntryText(2), "xyz");
   EXPECT_EQ(EntryText(0), "xyz34567");
   EXPECT_EQ(EntryText(1), "4567");
-  EXPECT_EQ(RecordInFile(path, 2).Size, 3);
+  EXPECT_EQ(RecordInFile(state, path, 2).Size, 3);
 }
 
 }  // namespace

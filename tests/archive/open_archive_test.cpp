@@ -1,9 +1,11 @@
 #include "archive/open_archive.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <ostream>
@@ -149,6 +151,8 @@ TEST_F(OpenArchiveTest, OpeningIsExclusive) {
   EXPECT_EQ(state.EntryCount, 1);
 }
 
+// A Unix domain socket in the archive's place.
+#ifndef _WIN32
 TEST_F(OpenArchiveTest, FileThatCannotBeOpenedForWritingIsReported) {
   // A socket named like an archive exists but cannot be opened for reading and writing.
   const std::string socketPath = dir.file("SOCKET.DIR");
@@ -170,6 +174,7 @@ TEST_F(OpenArchiveTest, FileThatCannotBeOpenedForWritingIsReported) {
   EXPECT_FALSE(state.WarStream);
   EXPECT_EQ(state.EntryCount, 0);
 }
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace tarvex

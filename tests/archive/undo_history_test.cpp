@@ -25,7 +25,7 @@ class UndoTest : public ::testing::Test {
     WriteArchive(path, {{"FIRST.STR", BytesOf("0123456789")},
                         {"TITLE.BMP", BytesOf("BMold-picture")},
                         {"LAST.DAT", BytesOf("abc")}});
-    original = ReadFileBytes(path);
+    original = ArchiveBytes(state, path);
     Open(std::uint64_t{1} << 20);
   }
 
@@ -95,7 +95,7 @@ TEST_F(UndoTest, UndoGoesBackChangeByChangeToTheArchiveAsOpened) {
   EXPECT_EQ(ui.status(), "Nothing to undo");
   EXPECT_GE(ui.listResets, 4);
 
-  const std::vector<std::uint8_t> file = ReadFileBytes(path);
+  const std::vector<std::uint8_t> file = ArchiveBytes(state, path);
   // Appended bytes stay in the file; everything the old archive had is as it was.
   EXPECT_GT(file.size(), original.size());
   EXPECT_TRUE(std::equal(original.begin(), original.end(), file.begin()));
@@ -161,9 +161,9 @@ TEST_F(UndoTest, ADamagedStepEndsTheHistoryWithoutWriting) {
       std::filesystem::resize_file(item.path(), 20);
     }
   }
-  const auto before = ReadFileBytes(path);
+  const auto before = ArchiveBytes(state, path);
   EXPECT_EQ(Undo(), "Undo can go back no further");
-  EXPECT_EQ(ReadFileBytes(path), before);
+  EXPECT_EQ(ArchiveBytes(state, path), before);
   EXPECT_EQ(state.History->Steps(), 0u);
 }
 

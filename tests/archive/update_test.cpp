@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <csignal>
 #include <ostream>
@@ -16,6 +18,7 @@
 namespace tarvex {
 namespace {
 
+using testing::ArchiveBytes;
 using testing::BytesOf;
 using testing::ReadFileBytes;
 using testing::RecordInFile;
@@ -30,7 +33,7 @@ class UpdateTest : public ::testing::Test {
                           {{"FIRST.STR", BytesOf("0123456789")}, {"SECOND.DAT", BytesOf("abc")}});
     OpenWarDIR(state, ui, path);
     ASSERT_EQ(state.EntryCount, 2);
-    originalSize = ReadFileBytes(path).size();
+    originalSize = ArchiveBytes(state, path).size();
   }
 
   std::string Update(const std::string& bytes) {
@@ -63,10 +66,10 @@ TEST_F(UpdateTest, BytesThatFitAreWrittenInPlaceWithoutAQuestion) {
     SCOPED_TRACE(::testing::PrintToString(c));
     EXPECT_EQ(Update(c.bytes), "DONE! Tarvanix Data File Updated! - " +
                                    std::to_string(c.bytes.size()) + " bytes written.");
-    const auto file = ReadFileBytes(path);
+    const auto file = ArchiveBytes(state, path);
     EXPECT_EQ(file.size(), originalSize);
     EXPECT_EQ(std::string(file.begin() + offset, file.begin() + offset + 10), c.expectedPrefix);
-    const TWarDirEntry record = RecordInFile(path, 0);
+    const TWarDirEntry record = RecordInFile(state, path, 0);
     EXPECT_EQ(record.Size, static_cast<std::int32_t>(c.bytes.size()));
     EXPECT_EQ(record.Offset, offset);
     EXPECT_EQ(record.TextFlag, 1);  // written as held in memory
@@ -78,16 +81,16 @@ TEST_F(UpdateTest, LongerBytesAreAppendedAfterYes) {
   EXPECT_EQ(Update("0123456789ABCDEF"), "DONE! Tarvanix Data File Updated! - 16 bytes written.");
   EXPECT_EQ(ui.statuses[1], "ERROR! Input file is bigger than the current entry");
   EXPECT_EQ(ui.questions, std::vector<std::string>{"Do you want to continue?"});
-  auto file = ReadFileBytes(path);
+  auto file = ArchiveBytes(state, path);
   EXPECT_EQ(file.size(), originalSize + 16);
-  EXPECT_EQ(RecordInFile(path, 0).Offset, static_cast<std::int32_t>(originalSize));
-  EXPECT_EQ(RecordInFile(path, 0).Size, 16);
-  EXPECT_EQ(state.WarEntries[0], RecordInFile(path, 0));
+  EXPECT_EQ(RecordInFile(state, path, 0).Offset, static_cast<std::int32_t>(originalSize));
+  EXPECT_EQ(RecordInFile(state, path, 0).Size, 16);
+  EXPECT_EQ(state.WarEntries[0], RecordInFile(state, path, 0));
 
   // Growing it again appends again, at the new end; the old bytes stay unreferenced.
   Update("0123456789ABCDEFGH");
-  EXPECT_EQ(RecordInFile(path, 0).Offset, static_cast<std::int32_t>(originalSize + 16));
-  EXPECT_EQ(ReadFileBytes(path).size(), originalSize + 16 + 18);
+  EXPECT_EQ(RecordInFile(state, path, 0).Offset, static_cast<std::int32_t>(originalSize + 16));
+  EXPECT_EQ(ArchiveBytes(state, path).size(), originalSize + 16 + 18);
 
   // The next open finds the entry at its new place under the same index.
   TVarConst reopened(dir.path());
@@ -98,10 +101,10 @@ TEST_F(UpdateTest, LongerBytesAreAppendedAfterYes) {
 }
 
 TEST_F(UpdateTest, AppendRefusedWritesNothing) {
-  const auto before = ReadFileBytes(path);
+  const auto before = ArchiveBytes(state, path);
   ui.answer = false;
   EXPECT_EQ(Update("0123456789ABCDEF"), "ERROR! Input file is bigger than the current entry");
-  EXPECT_EQ(ReadFileBytes(path), before);
+  EXPECT_EQ(ArchiveBytes(state, path), before);
 
   ui.answer = true;
   state.FreeSpaceOf = [](const std::string&) { return std::optional<std::uint64_t>(15); };
@@ -110,22 +113,25 @@ TEST_F(UpdateTest, AppendRefusedWritesNothing) {
   state.FreeSpaceOf = [](const std::string&) { return std::optional<std::uint64_t>(); };
   Update("0123456789ABCDEF");
   EXPECT_EQ(ui.errors.size(), 2u);
-  EXPECT_EQ(ReadFileBytes(path), before);
+  EXPECT_EQ(ArchiveBytes(state, path), before);
   EXPECT_EQ(state.WarEntries[0].Size, 10);
 }
 
 TEST_F(UpdateTest, AppendPastTheAddressableSizeIsRefused) {
   // A sparse archive just short of 2 GiB: 16 more bytes could not be addressed by the record.
-  ASSERT_EQ(::truncate(path.c_str(), MaxArchiveBytes - 5), 0);
+  // Through the holder: Windows lets no other opener in.
+  state.WarStream->Truncate(MaxArchiveBytes - 5);
   state.FreeSpaceOf = [](const std::string&) { return std::optional<std::uint64_t>(1ull << 40); };
   Update("0123456789ABCDEF");
   ASSERT_EQ(ui.errors.size(), 1u);
   EXPECT_EQ(ui.errors[0],
             "Error: ERROR! The archive cannot grow past 2.147.483.647 bytes\r\nUpdate Aborted!");
   EXPECT_EQ(*RegularFileSize(path), static_cast<std::uint64_t>(MaxArchiveBytes - 5));
-  EXPECT_EQ(RecordInFile(path, 0).Size, 10);
+  EXPECT_EQ(RecordInFile(state, path, 0).Size, 10);
 }
 
+// The file size limit of a POSIX process.
+#ifndef _WIN32
 // With the process's file size limit at the archive's current size, appending fails while
 // rewriting within the file still works: that shows which of the two writes comes first.
 class FileSizeLimit {
@@ -151,23 +157,24 @@ TEST_F(UpdateTest, FailedAppendLeavesTheRecordInFileAndMemoryAsTheyWere) {
     EXPECT_THROW(UpdateWARfromStream(state, ui, 0), StreamError);
   }
   EXPECT_EQ(state.WarEntries[0], before);
-  EXPECT_EQ(RecordInFile(path, 0).Size, 10);
+  EXPECT_EQ(RecordInFile(state, path, 0).Size, 10);
 }
 
 TEST_F(UpdateTest, FailedInPlaceWriteIsRolledBack) {
   // An entry that runs past the end of the file: its in-place bytes grow the file, which fails
   // after the record was written; the journal puts the record back.
-  const auto before = ReadFileBytes(path);
+  const auto before = ArchiveBytes(state, path);
   state.WarEntries[1].Size = 1000;
   {
     FileSizeLimit limit(originalSize);
     state.EntryBuffer.assign(500, 'z');
     EXPECT_THROW(UpdateWARfromStream(state, ui, 1), StreamError);
   }
-  EXPECT_EQ(ReadFileBytes(path), before);
+  EXPECT_EQ(ArchiveBytes(state, path), before);
   EXPECT_EQ(state.WarEntries[1].Size, 1000);
   EXPECT_FALSE(FileExists(path + "-journal"));
 }
+#endif  // _WIN32
 
 TEST_F(UpdateTest, ReadingAnEntryOutsideTheFileFailsAndLeavesNothing) {
   const std::pair<std::int32_t, std::int32_t> bad[] = {{-1, 100}, {10, -4}, {1000, 100}};

@@ -98,7 +98,9 @@ TEST(CliTest, ImportAnswersTheQuestionOnlyWithYes) {
 
   run = Tarvex({"import", archive, "0", dir.file("long")});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "ERROR! Input file is bigger than the current entry\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("ERROR! Input file is bigger than the current entry\n"),
+            std::string::npos);
 
   run = Tarvex({"import", archive, "0", dir.file("long"), "--yes"});
   EXPECT_EQ(run.status, 0);
@@ -130,9 +132,9 @@ TEST(CliTest, ExtractRefusesPlantedLinksAndSaysSoInItsStatus) {
   ASSERT_EQ(::symlink(victim.c_str(), out.file("B.DAT").c_str()), 0);
   const ToolRun run = Tarvex({"extract", archive, "-o", out.path()});
   EXPECT_EQ(run.status, 3);
-  EXPECT_EQ(run.out, "A.DAT Saved to " + out.file("A.DAT") +
-                         "\nB.DAT Not Saved: B.DAT is a symbolic link\n");
-  EXPECT_EQ(run.err, "tarvex extract: 1 entry not extracted\n");
+  EXPECT_EQ(run.out, "A.DAT Saved to " + out.file("A.DAT") + "\n");
+  EXPECT_EQ(run.err,
+            "B.DAT Not Saved: B.DAT is a symbolic link\ntarvex extract: 1 entry not extracted\n");
   EXPECT_EQ(ReadFileBytes(victim), BytesOf("precious"));
 }
 
@@ -250,11 +252,11 @@ TEST(CliTest, ImportAndPasteRefuseFilesThatAreNotRegular) {
 TEST(CliTest, FailuresAndHelp) {
   TTempDir dir;
   const std::pair<std::vector<std::string>, int> cases[] = {
-      {{}, 1},
+      {{}, 2},
       {{"--help"}, 0},
       {{"list", "--help"}, 0},
-      {{"frobnicate"}, 1},
-      {{"list"}, 1},
+      {{"frobnicate"}, 2},
+      {{"list"}, 2},
       {{"list", dir.file("NONE.DIR")}, 1},
       {{"import", dir.file("NONE.DIR"), "0", "x"}, 1},
   };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 
 #include "picture_bytes.h"
@@ -95,20 +96,6 @@ TEST(BmpReader, HeadersAndLayouts) {
        24,
        {{1, 2, 3, 4, 5, 6, 7, 8, 9}, {11, 12, 13, 14, 15, 16, 17, 18, 19}}},
       {"24-bit, 12-byte header", rgb(12), 0, 3, 2, 24, {{1, 2, 3, 4, 5, 6, 7, 8, 9}}},
-      {"bit fields: 16-bit pixels copied unchanged",
-       TLittleEndianWriter()
-           .Add(BmHeader(
-               {.width = 2, .height = 1, .bitCount = 16, .compression = 3, .paletteBytes = 12}))
-           .U32(0xF800)
-           .U32(0x7E0)
-           .U32(0x1F)
-           .Add({0x34, 0x12, 0x78, 0x56})
-           .bytes,
-       0,
-       2,
-       1,
-       16,
-       {{0x34, 0x12, 0x78, 0x56}}},
       {"1-bit rows",
        TLittleEndianWriter()
            .Add(BmHeader({.width = 9, .height = 1, .bitCount = 1, .paletteBytes = 8}))
@@ -150,6 +137,126 @@ TEST(BmpReader, HeadersAndLayouts) {
       c.file = {'B', 'A', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 40, 0, 0, 0};
     Check(c);
   }
+}
+
+// A 40-byte-header bit-field file: the three masks, then `pixels`.
+TBytes BitFields(std::int32_t width, std::int32_t height, unsigned bitCount,
+                 std::array<std::uint32_t, 3> masks, const TBytes& pixels) {
+  return TLittleEndianWriter()
+      .Add(BmHeader({.width = width,
+                     .height = height,
+                     .bitCount = bitCount,
+                     .compression = 3,
+                     .paletteBytes = 12}))
+      .U32(masks[0])
+      .U32(masks[1])
+      .U32(masks[2])
+      .Add(pixels)
+      .bytes;
+}
+
+// A 2-bit file with a four-entry colour table.
+TBytes Bmp2(std::int32_t width, std::int32_t height, const TBytes& pixels) {
+  TLittleEndianWriter w;
+  w.Add(BmHeader({.width = width, .height = height, .bitCount = 2, .paletteBytes = 16}));
+  for (unsigned i = 0; i < 4; ++i) w.Add({i, i, i, 0});
+  return w.Add(pixels).bytes;
+}
+
+TEST(BmpReader, TwoBitPixelsAndBitFields) {
+  const TCase cases[] = {
+      {"2 bits: four pixels a byte become nibbles",
+       Bmp2(5, 1, {0x1B, 0xC0, 0, 0}),
+       0,
+       5,
+       1,
+       4,
+       {{0x01, 0x23, 0x30}}},
+      {"2 bits, top line first",
+       Bmp2(4, -2, {0xE4, 0, 0, 0, 0x1B, 0, 0, 0}),
+       0,
+       4,
+       2,
+       4,
+       {{0x01, 0x23}, {0x32, 0x10}}},
+      {"2 bits, the file ends inside a row",
+       Bmp2(16, 2, {0x55, 0xAA}),
+       3,
+       16,
+       2,
+       4,
+       {{0x11, 0x11, 0x22, 0x22, 0, 0}}},
+      {"2 bits, Windows 1.x",
+       TLittleEndianWriter().U16(0).U16(4).U16(1).U16(1).U8(1).U8(2).Add({0x1B}).bytes,
+       0,
+       4,
+       1,
+       4,
+       {{0x01, 0x23}}},
+      {"bit fields 5-6-5",
+       BitFields(2, 1, 16, {0xF800, 0x7E0, 0x1F}, {0x34, 0x12, 0x78, 0x56}),
+       0,
+       2,
+       1,
+       24,
+       {{164, 68, 16, 197, 206, 82}}},
+      {"bit fields 5-5-5, white",
+       BitFields(1, 1, 16, {0x7C00, 0x3E0, 0x1F}, {0xFF, 0x7F, 0, 0}),
+       0,
+       1,
+       1,
+       24,
+       {{255, 255, 255}}},
+      {"bit fields 8-8-8 in 32 bits",
+       BitFields(1, 1, 32, {0xFF0000, 0xFF00, 0xFF}, {0x33, 0x22, 0x11, 0x99}),
+       0,
+       1,
+       1,
+       24,
+       {{0x33, 0x22, 0x11}}},
+      {"bit fields, red in the low byte",
+       BitFields(1, 1, 32, {0xFF, 0xFF00, 0xFF0000}, {0x33, 0x22, 0x11, 0}),
+       0,
+       1,
+       1,
+       24,
+       {{0x11, 0x22, 0x33}}},
+      {"bit fields of 10 bits keep their top 8",
+       BitFields(1, 1, 32, {0x3FF00000, 0xFFC00, 0x3FF}, {0x00, 0x00, 0xF8, 0x3F}),
+       0,
+       1,
+       1,
+       24,
+       {{0, 0x80, 0xFF}}},
+      {"an empty mask gives 0",
+       BitFields(1, 1, 16, {0, 0x3E0, 0x1F}, {0xFF, 0x7F, 0, 0}),
+       0,
+       1,
+       1,
+       24,
+       {{255, 255, 0}}},
+      {"bit fields without their masks",
+       TLittleEndianWriter()
+           .Add(BmHeader({.bitCount = 16, .compression = 3, .dataOffset = 54}))
+           .Fill(4)
+           .bytes,
+       1},
+      {"bit fields of 24 bits are copied",
+       BitFields(1, 1, 24, {0xFF, 0xFF00, 0xFF0000}, {1, 2, 3, 0}),
+       0,
+       1,
+       1,
+       24,
+       {{1, 2, 3}}},
+      {"OS/2 2.x Huffman 1D",
+       TLittleEndianWriter()
+           .Add(BmHeader(
+               {.headerSize = 64, .width = 8, .bitCount = 1, .compression = 3, .paletteBytes = 8}))
+           .Fill(12)
+           .bytes,
+       5},
+  };
+  for (const TCase& c : cases) Check(c);
 }
 
 TEST(BmpReader, ColourTableEntrySize) {

@@ -145,10 +145,10 @@ TEST(DecodeVerb, ChoosesTheReaderAndReportsItsResult) {
   EXPECT_NE(err.find("result 5"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(dir.file("c.png")));
   EXPECT_EQ(Tarvex({"decode", dir.file("missing.bmp"), "-o", dir.file("d.png")}), 2);
-  EXPECT_EQ(Tarvex({"decode", dir.file("p.dat"), "-o", dir.file("e.png")}, &err), 1);
+  EXPECT_EQ(Tarvex({"decode", dir.file("p.dat"), "-o", dir.file("e.png")}, &err), 2);
   EXPECT_NE(err.find("--bmp or --pcx"), std::string::npos);
-  EXPECT_EQ(Tarvex({"decode", dir.file("P.PCX")}), 1);
-  EXPECT_EQ(Tarvex({"decode", dir.file("P.PCX"), "-o", dir.path() + "/./P.PCX"}), 1);
+  EXPECT_EQ(Tarvex({"decode", dir.file("P.PCX")}), 2);
+  EXPECT_EQ(Tarvex({"decode", dir.file("P.PCX"), "-o", dir.path() + "/./P.PCX"}), 2);
   EXPECT_EQ(testing::ReadFileBytes(dir.file("P.PCX")), pcx);
   EXPECT_EQ(Tarvex({"decode", dir.file("P.PCX"), "-o", dir.file("no/such/folder.png")}), 4);
 }

@@ -39,16 +39,6 @@ std::uint32_t DWordAt(const TBytes& bytes, std::size_t offset) {
          std::uint32_t(bytes[offset + 3]) << 24;
 }
 
-// Bit-field masks other than those of the plain 5-5-5 and 8-8-8 layouts, which the reader does
-// not apply.
-bool HasOwnMasks(const TBytes& file) {
-  if (DWordAt(file, 14) != 40 || DWordAt(file, 30) != 3) return false;
-  const unsigned bits = file[28];
-  const std::uint32_t r = DWordAt(file, 54), g = DWordAt(file, 58), b = DWordAt(file, 62);
-  return bits == 16 ? !(r == 0x7C00 && g == 0x3E0 && b == 0x1F)
-                    : !(r == 0xFF0000 && g == 0xFF00 && b == 0xFF);
-}
-
 TEST(Fixtures, GoodBitmapsMatchQtsReader) {
   const auto files = FilesIn("bmpsuite/g");
   if (files.empty()) GTEST_SKIP() << "no shared fixtures";
@@ -64,16 +54,6 @@ TEST(Fixtures, GoodBitmapsMatchQtsReader) {
       continue;
     }
     ASSERT_EQ(result, 0);
-    if (HasOwnMasks(file)) {
-      // Rows copied unchanged from the pixel data.
-      const std::uint32_t dataOffset = DWordAt(file, 10);
-      for (int y = 0; y < raster->Height(); ++y) {
-        ASSERT_EQ(0, std::memcmp(raster->Row(y),
-                                 file.data() + dataOffset + std::size_t(y) * raster->RowBytes(),
-                                 std::size_t(raster->RowBytes())));
-      }
-      continue;
-    }
     const QImage ours = RasterToQImage(*raster).convertToFormat(QImage::Format_RGB888);
     QImageReader reader(QString::fromStdString(path.string()));
     const QImage theirs = reader.read().convertToFormat(QImage::Format_RGB888);
@@ -82,7 +62,7 @@ TEST(Fixtures, GoodBitmapsMatchQtsReader) {
     // Decoders differ in how they widen 5-bit channels (Qt's leaves the low bits 0), so 16-bit
     // pictures are compared in their 5 significant bits; the widening rule itself is held in the
     // decode tests.
-    const int significant = raster->BitCount() == 16 ? 0xF8 : 0xFF;
+    const int significant = file[28] == 16 ? 0xF8 : 0xFF;
     for (int y = 0; y < ours.height(); ++y) {
       const std::uint8_t* a = ours.constScanLine(y);
       const std::uint8_t* b = theirs.constScanLine(y);

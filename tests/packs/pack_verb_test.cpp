@@ -71,7 +71,8 @@ TEST_F(PackVerb, ExistingPackNeedsYesAndThePasswordComesFromTheEnvironment) {
   ::unsetenv("TARVEX_PACK_PASSWORD");
   const TRun wrong = Tarvex({"pack", "apply", target, pack});
   EXPECT_EQ(wrong.status, 1);
-  EXPECT_EQ(wrong.out.rfind("Update Pack NOT APPLIED!", 0), 0u) << wrong.out;
+  EXPECT_EQ(wrong.out, "");
+  EXPECT_NE(wrong.err.find("Update Pack NOT APPLIED!"), std::string::npos) << wrong.err;
 
   ::setenv("TARVEX_PACK_PASSWORD", "", 1);
   const TRun empty = Tarvex({"pack", "apply", target, pack});
@@ -80,15 +81,19 @@ TEST_F(PackVerb, ExistingPackNeedsYesAndThePasswordComesFromTheEnvironment) {
 }
 
 TEST_F(PackVerb, UsageErrors) {
-  for (const auto& args :
-       std::vector<std::vector<std::string>>{{"pack"},
-                                             {"pack", "make", source, pack},
-                                             {"pack", "build", source, pack},
-                                             {"pack", "build", source, pack, "7"},
-                                             {"pack", "apply", target},
-                                             {"pack", "apply", target, pack, "--all"},
-                                             {"pack", "apply", target, pack, "--password=x"}}) {
-    EXPECT_EQ(Tarvex(args).status, 1) << args.size();
+  // An entry the archive lacks is no usage error: the command line is sound, the archive differs.
+  const std::pair<std::vector<std::string>, int> cases[] = {
+      {{"pack"}, 2},
+      {{"pack", "make", source, pack}, 2},
+      {{"pack", "build", source, pack}, 2},
+      {{"pack", "build", source, pack, "7"}, 1},
+      {{"pack", "apply", target}, 2},
+      {{"pack", "apply", target, pack, "--all"}, 2},
+      {{"pack", "apply", target, pack, "--password=x"}, 2},
+      {{"pack", "build", source, pack, "--bogus", "0"}, 2},
+  };
+  for (const auto& [args, status] : cases) {
+    EXPECT_EQ(Tarvex(args).status, status) << args.back();
   }
   EXPECT_FALSE(std::filesystem::exists(pack));
   EXPECT_EQ(Tarvex({"pack", "--help"}).status, 0);

@@ -1,6 +1,4 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <zip.h>
 
 #include <filesystem>
@@ -290,14 +288,13 @@ const TReadCase ReadCases[] = {
 
 // The quick reader takes the packs that builders write and nothing it cannot check.
 std::optional<TByteBuffer> ReadDirect(const std::string& zip, const std::string& password) {
-  const int fd = ::open(zip.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  const platform::TFile file = platform::OpenFile(platform::Utf8Path(zip), platform::ReadOnly);
+  if (!file.IsOpen()) return std::nullopt;
   TByteBuffer out{1, 2, 3};
   std::vector<int> reports;
   const bool read = ExtractZipEntryDirect(
-      fd, std::filesystem::file_size(zip), "DATA", password, out,
+      file, std::filesystem::file_size(zip), "DATA", password, out,
       [&](int percent) { reports.push_back(percent); }, MaxPackPayloadBytes);
-  ::close(fd);
   if (!read) {
     EXPECT_TRUE(out.empty());
     return std::nullopt;

@@ -69,7 +69,7 @@ TEST_F(PasteVerbTest, RefusesWithoutChangingTheArchive) {
   struct TCase {
     std::vector<std::string> args;
     std::string error;
-    std::string output;
+    std::string status;  // the refusal's status text, on standard error
   };
   const TCase cases[] = {
       {{archive, "0", picture}, "No (use --yes to answer Yes)", "Working...\n"},
@@ -80,7 +80,8 @@ TEST_F(PasteVerbTest, RefusesWithoutChangingTheArchive) {
   for (const TCase& c : cases) {
     EXPECT_EQ(Run(c.args), 1) << c.args[1];
     EXPECT_NE(err.str().find(c.error), std::string::npos) << err.str();
-    EXPECT_EQ(out.str(), c.output);
+    EXPECT_NE(err.str().find(c.status), std::string::npos) << err.str();
+    EXPECT_EQ(out.str(), "");
   }
   EXPECT_EQ(ReadFileBytes(archive), before);
 }

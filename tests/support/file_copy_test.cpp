@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "support/stream_error.h"
 
@@ -17,9 +18,9 @@ namespace {
 class FileCopyTest : public ::testing::Test {
  protected:
   FileCopyTest() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarvex-copy-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    folder = pattern;
+    folder = platform::MakeUniqueFolder(
+        (std::filesystem::temp_directory_path() / "tarvex-copy-").string());
+    if (folder.empty()) std::abort();
   }
   ~FileCopyTest() override { std::filesystem::remove_all(folder); }
   std::string Write(const std::string& name, const std::string& text) {
@@ -52,11 +53,11 @@ TEST_F(FileCopyTest, CopiesAStretchToAnOffsetAndFailsWhenTheSourceEndsEarly) {
     const std::string source = Write("source", "0123456789");
     const std::string target = Write("target", "abcdefghij");
     const TSourceFile from(source, std::nullopt);
-    const int to = ::open(target.c_str(), O_WRONLY);
-    ASSERT_GE(to, 0);
+    platform::TFile to = platform::OpenFile(platform::Utf8Path(target), platform::WriteOnly);
+    ASSERT_TRUE(to.IsOpen());
     for (const bool kernel : {true, false}) {
       Write("target", "abcdefghij");
-      const TFileStretch stretch{from.Whole().fd, c.from, c.count};
+      const TFileStretch stretch{from.Whole().file, c.from, c.count};
       EXPECT_EQ(
           kernel ? CopyStretchAt(stretch, to, c.to) : CopyStretchThroughBuffer(stretch, to, c.to),
           c.copied)
@@ -65,7 +66,6 @@ TEST_F(FileCopyTest, CopiesAStretchToAnOffsetAndFailsWhenTheSourceEndsEarly) {
         EXPECT_EQ(Read(target), c.after) << c.from << " " << c.count << " kernel " << kernel;
       }
     }
-    ::close(to);
   }
 }
 
@@ -75,17 +75,16 @@ TEST_F(FileCopyTest, ASourceMustBeARegularFileOtherThanTheRefusedOne) {
   EXPECT_EQ(source.Size(), 5u);
   EXPECT_EQ(source.Whole().count, 5u);
 
-  struct stat info {};
-  ASSERT_EQ(::stat(file.c_str(), &info), 0);
-  const TFileId self{static_cast<std::uint64_t>(info.st_dev),
-                     static_cast<std::uint64_t>(info.st_ino)};
+  const std::optional<TFileId> self =
+      FileIdOf(platform::OpenFile(platform::Utf8Path(file), platform::ReadOnly));
+  ASSERT_TRUE(self);
+  std::vector<std::pair<std::string, std::optional<TFileId>>> refused = {
+      {file, self}, {folder, std::nullopt}, {folder + "/missing", std::nullopt}};
+#ifndef _WIN32
   const std::string fifo = folder + "/fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const std::pair<std::string, std::optional<TFileId>> refused[] = {
-      {file, self},
-      {fifo, std::nullopt},
-      {folder, std::nullopt},
-      {folder + "/missing", std::nullopt}};
+  refused.push_back({fifo, std::nullopt});
+#endif
   for (const auto& [path, id] : refused) {
     try {
       TSourceFile opened(path, id);

@@ -1,10 +1,12 @@
 #include "support/file_io.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -36,14 +38,14 @@ std::string FailureOf(const std::function<void()>& action) {
 // Another opener of ours, holding the file as the window holds its archive.
 class THolder {
  public:
-  explicit THolder(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_CLOEXEC)) {
-    EXPECT_EQ(::flock(fd_, LOCK_EX | LOCK_NB), 0);
+  explicit THolder(const std::string& path)
+      : file_(platform::OpenFile(path, platform::ReadWrite | platform::OthersNone)) {
+    EXPECT_EQ(file_.TryLock(platform::TLock::Exclusive), platform::TLockResult::Locked);
   }
-  ~THolder() { ::close(fd_); }
-  int fd() const { return fd_; }
+  const platform::TFile& file() const { return file_; }
 
  private:
-  int fd_;
+  platform::TFile file_;
 };
 
 TEST(ReplacingWritersTest, RefuseAFileThatAnotherHolderHasLocked) {
@@ -66,8 +68,9 @@ TEST(ReplacingWritersTest, RefuseAFileThatAnotherHolderHasLocked) {
     {
       const THolder holder(held);
       EXPECT_EQ(FailureOf(write), "Cannot create file " + held) << writer;
-      EXPECT_EQ(ReadFileBytes(held), BytesOf("the held archive")) << writer;
     }
+    // Read once the holder lets go: Windows lets nobody else in while it holds the file.
+    EXPECT_EQ(ReadFileBytes(held), BytesOf("the held archive")) << writer;
     // Once the holder lets go, the same write goes through.
     EXPECT_EQ(FailureOf(write), "no failure") << writer;
   }
@@ -77,6 +80,8 @@ TEST(ReplacingWritersTest, RefuseAFileThatAnotherHolderHasLocked) {
   EXPECT_EQ(FailureOf([&] { const TReplaceLock lock(dir.file("none yet")); }), "no failure");
 }
 
+// Links, FIFOs, modes and user ids: what these writers guard against on POSIX.
+#ifndef _WIN32
 TEST(ReplacingWritersTest, FolderWritesNeverFollowALinkNorEmptyTheRefusedFile) {
   TTempDir dir;
   TTempDir elsewhere;
@@ -87,9 +92,7 @@ TEST(ReplacingWritersTest, FolderWritesNeverFollowALinkNorEmptyTheRefusedFile) {
   const std::string archive = dir.file("WARX.DIR");
   WriteFileBytes(archive, BytesOf("archive"));
   ASSERT_EQ(::link(archive.c_str(), dir.file("HARD.DIR").c_str()), 0);
-  const int fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
-  const auto archiveId = FileIdOf(fd);
-  ::close(fd);
+  const auto archiveId = FileIdOf(platform::OpenFile(archive, platform::ReadOnly));
   ASSERT_TRUE(archiveId);
 
   const TOpenFolder folder(dir.path(), dir.path());
@@ -137,7 +140,7 @@ TEST(ReadWholeRegularFileTest, RefusesWhatIsNoFileOfItsOwn) {
   const std::string held = dir.file("held");
   WriteFileBytes(held, BytesOf("held"));
   const THolder holder(held);
-  const auto heldId = FileIdOf(holder.fd());
+  const auto heldId = FileIdOf(holder.file());
 
   std::vector<std::uint8_t> bytes = BytesOf("old");
   const struct {
@@ -245,6 +248,7 @@ TEST_F(WorkFolderTest, PrivateFileRefusesAFolderPlantedForIt) {
     EXPECT_TRUE(std::filesystem::is_empty(runtime.path()));
   }
 }
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace tarvex

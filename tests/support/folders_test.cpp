@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace tarvex {
 namespace {
 
+constexpr char Separator = static_cast<char>(std::filesystem::path::preferred_separator);
+
+// The temporary folder named by TMPDIR, as POSIX names it.
+#ifndef _WIN32
 class TempDirectoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -29,17 +34,18 @@ TEST_F(TempDirectoryTest, EndsWithExactlyOneSeparator) {
   ::setenv("TMPDIR", "/tmp", 1);
   EXPECT_EQ(TempDirectory(), "/tmp/");
 }
+#endif  // _WIN32
 
 TEST(FoldersTest, ProgramDirectoryHoldsTheRunningExecutable) {
   const std::string folder = ProgramDirectory();
   ASSERT_FALSE(folder.empty());
-  EXPECT_EQ(folder.back(), '/');
-  EXPECT_EQ(folder.find("//"), std::string::npos);
+  EXPECT_EQ(folder.back(), Separator);
+  EXPECT_EQ(folder.find(std::string(2, Separator)), std::string::npos);
 }
 
 TEST(FoldersTest, WithTrailingSeparator) {
   EXPECT_EQ(WithTrailingSeparator(""), "");
-  EXPECT_EQ(WithTrailingSeparator("/a"), "/a/");
+  EXPECT_EQ(WithTrailingSeparator("/a"), std::string("/a") + Separator);
   EXPECT_EQ(WithTrailingSeparator("/a/"), "/a/");
 }
 

@@ -1,11 +1,9 @@
 #include "testsupport/archive_files.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <stdexcept>
 
+#include "platform/platform.h"
 #include "testsupport/temp_dir.h"
 
 namespace tarvex::testing {
@@ -26,7 +24,7 @@ std::vector<std::uint8_t> RawRecord(const std::string& name, std::int32_t size, 
 }
 
 TWarDirEntry RecordInFile(const std::string& path, int index) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(platform::Utf8Path(path), std::ios::binary);
   in.seekg(static_cast<std::streamoff>(index) * static_cast<std::streamoff>(WarRecordSize));
   std::uint8_t bytes[WarRecordSize];
   in.read(reinterpret_cast<char*>(bytes), sizeof bytes);
@@ -39,12 +37,38 @@ TWarDirEntry RecordInFile(const std::string& path, int index) {
 namespace tarvex::testing {
 
 bool WorkFileExists(const TVarConst& state) {
-  struct stat info {};
-  return ::lstat(state.WorkFile.c_str(), &info) == 0;
+  return platform::StatusOf(platform::Utf8Path(state.WorkFile), false).kind !=
+         platform::TKind::Missing;
+}
+
+std::vector<std::uint8_t> ArchiveBytes(const TVarConst& state, const std::string& path) {
+#ifdef _WIN32
+  if (state.WarStream && state.WarStream->Path() == path) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(state.WarStream->Size()));
+    state.WarStream->ReadExactlyAt(0, bytes);
+    return bytes;
+  }
+#else
+  (void)state;
+#endif
+  return ReadFileBytes(path);
+}
+
+TWarDirEntry RecordInFile(const TVarConst& state, const std::string& path, int index) {
+#ifdef _WIN32
+  if (state.WarStream && state.WarStream->Path() == path) {
+    std::uint8_t bytes[WarRecordSize];
+    state.WarStream->ReadExactlyAt(static_cast<std::int64_t>(index) * WarRecordSize, bytes);
+    return TWarDirEntry::FromBytes(bytes);
+  }
+#else
+  (void)state;
+#endif
+  return RecordInFile(path, index);
 }
 
 void RemoveWorkFile(const TVarConst& state) {
-  ::unlink(state.WorkFile.c_str());
+  platform::RemoveFile(platform::Utf8Path(state.WorkFile));
 }
 
 }  // namespace tarvex::testing

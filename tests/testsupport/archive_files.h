@@ -26,6 +26,12 @@ TWarDirEntry RecordInFile(const std::string& path, int index);
 namespace tarvex::testing {
 
 bool WorkFileExists(const TVarConst& state);
+
+// The bytes of the file at `path` as they stand. Where `state` holds it open on Windows, which
+// lets no other opener in while it is held, they are read through the holder's own handle.
+std::vector<std::uint8_t> ArchiveBytes(const TVarConst& state, const std::string& path);
+// Record `index` of the file at `path`, read the same way.
+TWarDirEntry RecordInFile(const TVarConst& state, const std::string& path, int index);
 void RemoveWorkFile(const TVarConst& state);
 
 }  // namespace tarvex::testing

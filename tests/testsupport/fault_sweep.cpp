@@ -1,8 +1,10 @@
 #include "testsupport/fault_sweep.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <csignal>
@@ -137,13 +139,20 @@ std::uint64_t SweepFaults(const std::string& archivePath, const std::vector<std:
   EXPECT_FALSE(FileExists(journal));
 
   for (std::uint64_t step = 1; step <= points; ++step) {
-    for (TFault fault : {TFault::FailOnce, TFault::FailFromHere, TFault::Kill}) {
+#ifdef _WIN32
+    // A kill needs a child process that runs on from here, which only fork makes.
+    const TFault faults[] = {TFault::FailOnce, TFault::FailFromHere};
+#else
+    const TFault faults[] = {TFault::FailOnce, TFault::FailFromHere, TFault::Kill};
+#endif
+    for (TFault fault : faults) {
       SCOPED_TRACE(std::string(FaultName(fault)) + " at write or sync " + std::to_string(step) +
                    " of " + std::to_string(points));
       WriteFileBytes(archivePath, original);
       RemoveFileIfPresent(journal);
       std::optional<bool> reported;
       if (fault == TFault::Kill) {
+#ifndef _WIN32
         const pid_t child = ::fork();
         if (child < 0) {
           ADD_FAILURE() << "fork failed";
@@ -157,6 +166,7 @@ std::uint64_t SweepFaults(const std::string& archivePath, const std::vector<std:
         int status = 0;
         EXPECT_EQ(::waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+#endif
       } else {
         faults::Arm(step, fault);
         reported = RunHere(archivePath, change, prepare);

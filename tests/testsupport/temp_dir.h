@@ -1,10 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace tarvex::testing {
+
+// What the system puts between a folder and a name: '/', or '\\' on Windows.
+inline constexpr char Separator = static_cast<char>(std::filesystem::path::preferred_separator);
 
 // A fresh folder for one test, removed with everything in it at the end.
 class TTempDir {
@@ -15,7 +19,7 @@ class TTempDir {
   ~TTempDir();
 
   const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  std::string file(const std::string& name) const { return path_ + Separator + name; }
 
  private:
   std::string path_;

@@ -85,14 +85,15 @@ TEST_F(CommandMapTest, FileAndEditMenusReadInOrder) {
     file << (item->isSeparator() ? "-" : item->text());
   EXPECT_EQ(file.join(u'|'),
             "Open War*.Dir|-|&Import to Selected Entry|&Extract Selected Files|-|"
-            "Load QVK Update Pack|Save QVK Update Pack|-|E&xit");
+            "Load QVK Update Pack|Save QVK Update Pack|-|E&xit|"
+            "-|Export Pictures as &PNG...|Import &Picture to Selected Entry...");
   QStringList edit;
   for (QAction* item : window->M_Edit->actions())
     edit << (item->isSeparator() ? "-" : item->text());
   EXPECT_EQ(edit.join(u'|'), "&Undo|-|&Copy|Paste|Stretch Paste");
   QStringList bar;
   for (QAction* item : window->menuBar()->actions()) bar << item->text();
-  EXPECT_EQ(bar.join(u'|'), "&File|&Edit|About");
+  EXPECT_EQ(bar.join(u'|'), "&File|&Edit|&View|About");
   EXPECT_EQ(window->M_About->menu(), nullptr) << "About is a command, not a submenu";
 }
 

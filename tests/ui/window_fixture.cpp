@@ -71,6 +71,10 @@ std::optional<QString> TFakeWindowServices::SaveFile(QWidget*, const TFileDialog
   return TakeAnswer(saveFiles);
 }
 
+std::optional<QString> TFakeWindowServices::ChooseFolder(QWidget*, const QString&, const QString&) {
+  return TakeAnswer(folders);
+}
+
 void TFakeWindowServices::ShowModal(QDialog& dialog) {
   modals.append(dialog.windowTitle());
   if (whileModal) whileModal(dialog);

@@ -40,6 +40,7 @@ class TFakeWindowServices : public TWindowServices {
   std::function<void()> whileAsking;
   std::deque<std::optional<QString>> openFiles;  // empty: cancel
   std::deque<std::optional<QString>> saveFiles;  // empty: cancel
+  std::deque<std::optional<QString>> folders;    // empty: cancel
 
   bool Question(QWidget*, const QString& caption, const QString& text) override;
   TAnswer QuestionYesNoCancel(QWidget*, const QString& caption, const QString& text) override;
@@ -47,6 +48,7 @@ class TFakeWindowServices : public TWindowServices {
   void Message(QWidget*, const QString& caption, const QString& text) override;
   std::optional<QString> OpenFile(QWidget*, const TFileDialogSetup& setup) override;
   std::optional<QString> SaveFile(QWidget*, const TFileDialogSetup& setup) override;
+  std::optional<QString> ChooseFolder(QWidget*, const QString&, const QString&) override;
   void OpenAddress(const QString& address) override { addresses.append(address); }
   void ShowModal(QDialog& dialog) override;
 };

@@ -1,0 +1,123 @@
+#include "archive/archive_check.h"
+
+#include <algorithm>
+
+namespace tarvex {
+
+namespace {
+
+std::string Decimal(std::int64_t value) {
+  return std::to_string(value);
+}
+
+std::string EntryWord(const TVarConst& state, std::int32_t index) {
+  return "entry " + Decimal(index) + " (" +
+         state.WarEntries[static_cast<std::size_t>(index)].NameText() + ")";
+}
+
+// Bytes first to last - 1.
+std::string Run(std::int64_t first, std::int64_t end) {
+  return "bytes " + Decimal(first) + " to " + Decimal(end - 1) + " (" + Decimal(end - first) + ")";
+}
+
+}  // namespace
+
+std::int64_t DirectoryTableEnd(const TVarConst& state, std::int64_t fileSize) {
+  const std::int64_t records = static_cast<std::int64_t>(state.EntryCount) + 1;
+  return std::min(fileSize, records * static_cast<std::int64_t>(WarRecordSize));
+}
+
+bool IsNoArchive(const TVarConst& state, std::int64_t fileSize) {
+  return state.EntryCount == 0 && fileSize != static_cast<std::int64_t>(WarRecordSize);
+}
+
+bool EntryReadable(const TWarDirEntry& record, std::int64_t fileSize) {
+  return record.Offset >= 0 && record.Size >= 0 &&
+         static_cast<std::int64_t>(record.Offset) + record.Size <= fileSize;
+}
+
+std::vector<TArchiveProblem> CheckArchiveLayout(const TVarConst& state) {
+  std::vector<TArchiveProblem> problems;
+  const std::int64_t fileSize = state.WarStream->Size();
+  const std::int64_t recordSize = static_cast<std::int64_t>(WarRecordSize);
+  const std::int64_t tableEnd = DirectoryTableEnd(state, fileSize);
+  const std::int64_t lastRecord = static_cast<std::int64_t>(state.EntryCount) * recordSize;
+  if (fileSize > lastRecord && fileSize < lastRecord + recordSize) {
+    problems.push_back({{},
+                        "record " + Decimal(state.EntryCount) +
+                            " is cut short: " + Decimal(fileSize - lastRecord) + " of 48 bytes"});
+  }
+  if (IsNoArchive(state, fileSize)) {
+    problems.push_back({{}, "no entry: this is not an archive of the game"});
+  }
+
+  struct TSpan {
+    std::int64_t first, end;
+    std::int32_t index;
+  };
+  std::vector<TSpan> spans;
+  for (std::int32_t i = 0; i < state.EntryCount; ++i) {
+    const TWarDirEntry& record = state.WarEntries[static_cast<std::size_t>(i)];
+    if (record.Size < 0) {
+      problems.push_back(
+          {{i}, EntryWord(state, i) + ": Size " + Decimal(record.Size) + " is negative"});
+    }
+    if (record.Offset < 0) {
+      problems.push_back(
+          {{i}, EntryWord(state, i) + ": Offset " + Decimal(record.Offset) + " is negative"});
+    }
+    if (record.Size < 0 || record.Offset < 0) continue;
+    const std::int64_t first = record.Offset;
+    const std::int64_t end = first + record.Size;
+    if (end > fileSize) {
+      problems.push_back({{i},
+                          EntryWord(state, i) + ": " + Run(first, end) +
+                              " run past the end of the file (" + Decimal(fileSize) + " bytes)"});
+    }
+    if (record.Size > 0 && first < tableEnd) {
+      problems.push_back({{i},
+                          EntryWord(state, i) + ": " + Run(first, end) +
+                              " overlap the directory table (bytes 0 to " + Decimal(tableEnd - 1) +
+                              ")"});
+    }
+    if (record.Size > 0) spans.push_back({first, end, i});
+  }
+
+  std::sort(spans.begin(), spans.end(), [](const TSpan& a, const TSpan& b) {
+    return a.first != b.first ? a.first < b.first : a.index < b.index;
+  });
+  std::vector<TArchiveProblem> shared;
+  for (std::size_t a = 0; a < spans.size(); ++a) {
+    for (std::size_t b = a + 1; b < spans.size() && spans[b].first < spans[a].end; ++b) {
+      const auto low = std::min(spans[a].index, spans[b].index);
+      const auto high = std::max(spans[a].index, spans[b].index);
+      const bool twins = spans[a].first == spans[b].first && spans[a].end == spans[b].end;
+      std::string text = EntryWord(state, low) + " and " + EntryWord(state, high);
+      if (twins) {
+        text += " are twins: the same " + Run(spans[a].first, spans[a].end);
+      } else {
+        text += " share " + Run(spans[b].first, std::min(spans[a].end, spans[b].end));
+      }
+      shared.push_back({{low, high}, text});
+    }
+  }
+  std::sort(shared.begin(), shared.end(), [](const TArchiveProblem& a, const TArchiveProblem& b) {
+    return a.entries < b.entries;
+  });
+  problems.insert(problems.end(), shared.begin(), shared.end());
+
+  // What no record and no entry covers, up to the end of the file.
+  std::int64_t covered = tableEnd;
+  for (const TSpan& span : spans) {
+    if (span.first > covered && covered < fileSize) {
+      const std::int64_t end = std::min(span.first, fileSize);
+      problems.push_back({{}, Run(covered, end) + " are used by no entry"});
+    }
+    covered = std::max(covered, span.end);
+  }
+  if (covered < fileSize)
+    problems.push_back({{}, Run(covered, fileSize) + " are used by no entry"});
+  return problems;
+}
+
+}  // namespace tarvex

@@ -1,0 +1,205 @@
+// The verbs check, compact and export, and list --json, on the command line.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "cli/cli.h"
+#include "testsupport/archive_files.h"
+#include "testsupport/temp_dir.h"
+
+namespace tarvex::cli {
+namespace {
+
+using testing::BytesOf;
+using testing::RawRecord;
+using testing::ReadFileBytes;
+using testing::TTempDir;
+
+struct TRun {
+  int status = -1;
+  std::string out, err;
+};
+
+TRun Tarvex(const std::vector<std::string>& args) {
+  std::istringstream in;
+  std::ostringstream out, err;
+  TRun run;
+  run.status = RunTarvex(args, in, out, err);
+  run.out = out.str();
+  run.err = err.str();
+  return run;
+}
+
+std::string TextOf(const std::vector<std::uint8_t>& bytes) {
+  return {bytes.begin(), bytes.end()};
+}
+
+class ArchiveVerbs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(Tarvex({"demo", demo}).status, 0);
+    std::filesystem::create_directory(folder);
+  }
+  TTempDir dir;
+  const std::string demo = dir.file("WARDEMO.DIR");
+  const std::string folder = dir.file("out");
+};
+
+TEST_F(ArchiveVerbs, CheckFindsDamageOneLinePerProblem) {
+  struct TCase {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    int status;
+    std::string out;
+  };
+  auto archive = [](std::vector<std::vector<std::uint8_t>> parts) {
+    std::vector<std::uint8_t> bytes;
+    for (const auto& part : parts) bytes.insert(bytes.end(), part.begin(), part.end());
+    return bytes;
+  };
+  const std::int32_t past = 0x7FFFFFFF;
+  const TCase cases[] = {
+      {"clean", archive({RawRecord("A.DAT", 2, 96), RawRecord("", past, past), BytesOf("aa")}), 0,
+       ""},
+      {"picture that does not decode",
+       archive({RawRecord("BAD.BMP", 5, 96), RawRecord("", past, past), BytesOf("nope!")}), 1,
+       "entry 0 (BAD.BMP): the BMP reader answers 1 (the file is damaged)\n"},
+      {"bytes past the end, with an odd name",
+       archive({RawRecord("\x01.DAT", 10, 96), RawRecord("", past, past), BytesOf("aa")}), 1,
+       "entry 0 (\\x01.DAT): bytes 96 to 105 (10) run past the end of the file (98 bytes)\n"},
+      {"twins and left-over bytes",
+       archive({RawRecord("A.DAT", 2, 144), RawRecord("B.DAT", 2, 144), RawRecord("", past, past),
+                BytesOf("aabb")}),
+       1,
+       "entry 0 (A.DAT) and entry 1 (B.DAT) are twins: the same bytes 144 to 145 (2)\n"
+       "bytes 146 to 147 (2) are used by no entry\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.file("WARCHECK.DIR");
+    testing::WriteFileBytes(path, c.bytes);
+    const TRun run = Tarvex({"check", path});
+    EXPECT_EQ(run.status, c.status);
+    // The picture's result text is the reader's; only its number is fixed here.
+    if (std::string(c.what).starts_with("picture")) {
+      EXPECT_EQ(run.out.rfind("entry 0 (BAD.BMP): the BMP reader answers ", 0), 0u) << run.out;
+    } else {
+      EXPECT_EQ(run.out, c.out);
+    }
+    EXPECT_NE(run.err.find(c.status == 0 ? "no problem" : "problem"), std::string::npos);
+  }
+}
+
+TEST_F(ArchiveVerbs, JsonOfListAndCheck) {
+  const std::string path = dir.file("WARJSON.DIR");
+  const std::int32_t past = 0x7FFFFFFF;
+  std::vector<std::uint8_t> bytes;
+  for (const auto& part : {RawRecord("A\"\xE9.STR", 2, 144, 1), RawRecord("B.DAT", 2, 144),
+                           RawRecord("", past, past), BytesOf("aa")}) {
+    bytes.insert(bytes.end(), part.begin(), part.end());
+  }
+  testing::WriteFileBytes(path, bytes);
+  const std::string twins =
+      "entry 0 (A\\\"\xC3\xA9.STR) and entry 1 (B.DAT) are twins: the same bytes 144 to 145 (2)";
+  TRun run = Tarvex({"list", "--json", path});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "{\"index\":0,\"name\":\"A\\\"\xC3\xA9.STR\",\"name_hex\":\"4122E92E535452\","
+            "\"kind\":\"text\",\"size\":2,\"offset\":144,\"text_flag\":1,\"problems\":[\"" +
+                twins +
+                "\"]}\n"
+                "{\"index\":1,\"name\":\"B.DAT\",\"name_hex\":\"422E444154\",\"kind\":\"other\","
+                "\"size\":2,\"offset\":144,\"text_flag\":0,\"problems\":[\"" +
+                twins + "\"]}\n");
+  run = Tarvex({"check", path, "--json"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "{\"entries\":[0,1],\"problem\":\"" + twins + "\"}\n");
+  // The plain list stays as it was.
+  EXPECT_EQ(Tarvex({"list", path}).out,
+            "0\ttext\t2\t144\t1\tA\"\\xE9.STR\n1\tother\t2\t144\t0\tB.DAT\n");
+}
+
+TEST_F(ArchiveVerbs, CompactDropsLeftOverBytesAndKeepsEveryEntry) {
+  const std::string grown = dir.file("WARGROWN.DIR");
+  std::filesystem::copy_file(demo, grown);
+  testing::WriteFileBytes(dir.file("long.str"), std::vector<std::uint8_t>(500, 'u'));
+  ASSERT_EQ(Tarvex({"import", grown, "UNITS.STR", dir.file("long.str"), "--yes"}).status, 0);
+  EXPECT_EQ(Tarvex({"check", grown}).status, 1);
+  const auto before = ReadFileBytes(grown);
+
+  const std::string copy = dir.file("WARSMALL.DIR");
+  const TRun run = Tarvex({"compact", grown, "-o", copy});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto after = ReadFileBytes(copy);
+  EXPECT_EQ(run.out, grown + ": " + std::to_string(before.size()) + " bytes\n" + copy + ": " +
+                         std::to_string(after.size()) + " bytes, " +
+                         std::to_string(before.size() - after.size()) + " fewer\n");
+  EXPECT_EQ(before.size() - after.size(), 85u) << "the old UNITS.STR";
+  EXPECT_EQ(ReadFileBytes(grown), before);
+  EXPECT_EQ(Tarvex({"check", copy}).status, 0);
+  const TRun listed = Tarvex({"list", grown});
+  for (std::int32_t i = 0; i < 12; ++i) {
+    const std::string index = std::to_string(i);
+    EXPECT_EQ(Tarvex({"extract", copy, "-o", "-", index}).out,
+              Tarvex({"extract", grown, "-o", "-", index}).out)
+        << i;
+  }
+  // The same listing but for the offsets.
+  auto withoutOffsets = [](const std::string& text) {
+    std::string kept;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      const std::size_t third = line.find('\t', line.find('\t', line.find('\t') + 1) + 1);
+      const std::size_t fourth = line.find('\t', third + 1);
+      kept += line.substr(0, third) + line.substr(fourth) + '\n';
+    }
+    return kept;
+  };
+  EXPECT_EQ(withoutOffsets(Tarvex({"list", copy}).out), withoutOffsets(listed.out));
+
+  const TRun self = Tarvex({"compact", grown, "-o", dir.path() + "/./WARGROWN.DIR"});
+  EXPECT_EQ(self.status, 1);
+  EXPECT_NE(self.err.find("it is the archive itself"), std::string::npos) << self.err;
+  EXPECT_EQ(ReadFileBytes(grown), before);
+}
+
+TEST_F(ArchiveVerbs, ExportWritesPicturesAsDecodeDoes) {
+  TRun run = Tarvex({"export", demo, "-o", folder});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    files.push_back(entry.path().filename().string());
+  }
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files,
+            (std::vector<std::string>{"BANNER.PCX.png", "GLOW.BMP.png", "MAP_OVERVIEW.BMP.png",
+                                      "PORTRAIT.PCX.png", "TITLE.BMP.png"}));
+  ASSERT_EQ(Tarvex({"extract", demo, "-o", dir.path(), "PORTRAIT.PCX"}).status, 0);
+  const TRun decoded = Tarvex({"decode", dir.file("PORTRAIT.PCX"), "-o", "-"});
+  ASSERT_EQ(decoded.status, 0);
+  EXPECT_EQ(TextOf(ReadFileBytes(dir.file("out/PORTRAIT.PCX.png"))), decoded.out);
+
+  struct TCase {
+    std::vector<std::string> entries;
+    int status;
+    std::string errPart;
+  };
+  const TCase cases[] = {
+      {{"*.PCX"}, 0, ""},
+      {{"TITLE.BMP", "UNITS.STR"}, 3, "entry 5 (UNITS.STR) is not a BMP or PCX picture"},
+      {{"CLICK.WAV"}, 1, "entry 9 (CLICK.WAV) is not a BMP or PCX picture"},
+      {{"*.GIF"}, 1, "no entry matches *.GIF"},
+  };
+  for (const TCase& c : cases) {
+    std::vector<std::string> args = {"export", demo, "-o", folder};
+    args.insert(args.end(), c.entries.begin(), c.entries.end());
+    run = Tarvex(args);
+    EXPECT_EQ(run.status, c.status) << c.entries[0] << ": " << run.err;
+    EXPECT_NE(run.err.find(c.errPart), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(Tarvex({"export", demo, "-o", dir.file("nowhere")}).status, 1);
+}
+
+}  // namespace
+}  // namespace tarvex::cli

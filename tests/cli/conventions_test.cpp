@@ -1,0 +1,261 @@
+// What every verb shares: options, entry names and patterns, "-" for the standard streams, exit
+// statuses, and how a reading verb opens the archive.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <ostream>
+#include <sstream>
+
+#include "archive/entry_data.h"
+#include "archive/open_archive.h"
+#include "archive/war_file.h"
+#include "cli/cli.h"
+#include "support/fault_points.h"
+#include "support/stream_error.h"
+#include "testsupport/archive_files.h"
+#include "testsupport/fake_front_end.h"
+#include "testsupport/temp_dir.h"
+
+namespace tarvex::cli {
+namespace {
+
+using testing::BytesOf;
+using testing::ReadFileBytes;
+using testing::TTempDir;
+
+struct TRun {
+  int status = -1;
+  std::string out, err;
+};
+
+class Conventions : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::WriteArchive(archive, {{"A.TXT", BytesOf("hello grep\n")},
+                                    {"DUP.DAT", BytesOf("x")},
+                                    {"DUP.DAT", BytesOf("y")},
+                                    {"Odd\xE9.DAT", BytesOf("odd")},
+                                    {"B.TXT", BytesOf("bee\n")}});
+    std::filesystem::create_directory(folder);
+  }
+
+  // "$A" in an argument stands for the archive, "$D" for an empty folder beside it.
+  TRun Run(std::vector<std::string> args, const std::string& input = "") {
+    for (std::string& arg : args) {
+      if (arg == "$A") arg = archive;
+      if (arg == "$D") arg = folder;
+    }
+    std::istringstream in(input);
+    std::ostringstream out, err;
+    TRun run;
+    run.status = RunTarvex(args, in, out, err);
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+  }
+
+  TTempDir dir;
+  const std::string archive = dir.file("WARCONV.DIR");
+  const std::string folder = dir.file("out");
+};
+
+struct TCase {
+  std::vector<std::string> args;
+  int status;
+  std::string out;  // all of standard output, unless `outPart`
+  std::string errPart;
+  bool outPart = false;
+};
+
+TEST_F(Conventions, OptionsNamesPatternsAndExitStatus) {
+  const TCase cases[] = {
+      // Options.
+      {{"--version"}, 0, "tarvex (", "", true},
+      {{"list", "--bogus", "$A"}, 2, "", "--bogus"},
+      {{"--bogus"}, 2, "", "unknown option '--bogus'"},
+      {{"frobnicate"}, 2, "", "unknown verb 'frobnicate'"},
+      {{"list", "$A", "$A"}, 2, "", "not expected"},
+      {{"list", "--", "--bogus"}, 1, "", "File --bogus NOT FOUND!"},
+      {{"extract", "$A", "-o"}, 2, "", "-o"},
+      {{"extract", "$A"}, 2, "", "-o"},
+      {{"check"}, 2, "", "ARCHIVE"},
+      {{"compact", "$A"}, 2, "", "-o"},
+      {{"compact", "$A", "-o", "-"}, 2, "", "not -"},
+      {{"export", "$A"}, 2, "", "-o"},
+      {{"import", "$A", "0"}, 2, "", "FILE"},
+      {{"check", "--help"}, 0, "check ARCHIVE [--json]", "", true},
+      // Entries by index, name, escaped name and pattern; "-o -" takes exactly one.
+      {{"extract", "$A", "-o", "-", "0"}, 0, "hello grep\n", ""},
+      {{"extract", "$A", "-o", "-", "A.TXT"}, 0, "hello grep\n", ""},
+      {{"extract", "$A", "-o", "-", "Odd\\xE9.DAT"}, 0, "odd", ""},
+      {{"extract", "$A", "-o", "-", "A.*"}, 0, "hello grep\n", ""},
+      {{"extract", "$A", "-o", "-", "--", "A.TXT"}, 0, "hello grep\n", ""},
+      {{"extract", "$A", "-o", "-", "DUP.DAT"}, 1, "", "DUP.DAT selects 2 entries"},
+      {{"extract", "$A", "-o", "-", "*.TXT"}, 1, "", "*.TXT selects 2 entries"},
+      {{"extract", "$A", "-o", "-"}, 2, "", "name one"},
+      {{"extract", "$A", "-o", "-", "0", "1"}, 2, "", "name one"},
+      {{"extract", "$A", "-o", "$D", "9"}, 1, "", "no entry 9 (the archive has 5)"},
+      {{"extract", "$A", "-o", "$D", "NOPE.DAT"}, 1, "", "no entry named NOPE.DAT"},
+      {{"extract", "$A", "-o", "$D", "*.PCX"}, 1, "", "no entry matches *.PCX"},
+      {{"extract", "$A", "-o", "$D", "A.TXT", "*.PCX"}, 1, "", "no entry matches *.PCX"},
+      {{"extract", "$A", "-o", "$D", "*.TXT", "B.TXT"}, 0, "A.TXT Saved", "", true},
+      {{"extract", "$A", "-o", "$D", "-1"}, 1, "", "no entry named -1"},
+      {{"import", "$A", "DUP.DAT", "-"}, 1, "", "DUP.DAT selects 2 entries"},
+      {{"pack", "build", "$A", "$D/p", "*.NONE"}, 1, "", "no entry matches *.NONE"},
+  };
+  for (const TCase& c : cases) {
+    std::string shown;
+    for (const std::string& arg : c.args) shown += arg + " ";
+    SCOPED_TRACE(shown);
+    const TRun run = Run(c.args);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    if (c.outPart) {
+      EXPECT_NE(run.out.find(c.out), std::string::npos) << run.out;
+    } else {
+      EXPECT_EQ(run.out, c.out);
+    }
+    EXPECT_NE(run.err.find(c.errPart), std::string::npos) << run.err;
+  }
+}
+
+TEST_F(Conventions, DashReadsStandardInputAndWritesStandardOutput) {
+  TRun run = Run({"import", "$A", "B.TXT", "-"}, "BEE\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Run({"extract", "$A", "-o", "-", "B.TXT"}).out, "BEE\n");
+  // Longer than the entry: the question is answered only with --yes.
+  EXPECT_EQ(Run({"import", "$A", "B.TXT", "-"}, "a longer bee\n").status, 1);
+  run = Run({"import", "$A", "B.TXT", "-", "--yes"}, "a longer bee\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Run({"extract", "$A", "-o", "-", "B.TXT"}).out, "a longer bee\n");
+  EXPECT_EQ(Run({"extract", "$A", "-o", "-", "0"}).out, "hello grep\n");
+}
+
+TEST_F(Conventions, AFileThatIsNoArchiveFailsToList) {
+  const std::string text = dir.file("notes.txt");
+  testing::WriteFileBytes(text, BytesOf("just some notes\n"));
+  for (const char* verb : {"list", "check"}) {
+    const TRun run = Run({verb, text});
+    EXPECT_EQ(run.status, 1) << verb;
+    EXPECT_NE((run.out + run.err).find("not an archive"), std::string::npos) << run.err;
+  }
+}
+
+TEST_F(Conventions, ReadersShareTheArchiveAndNoneGetsPastAWriter) {
+  const std::string inUse = "Cannot open file " + archive + ": it is in use";
+  {
+    const auto writer = TWarFile::OpenExclusive(archive);
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"list", "$A"},
+                                                 {"check", "$A"},
+                                                 {"extract", "$A", "-o", "-", "0"},
+                                                 {"export", "$A", "-o", "$D"},
+                                                 {"compact", "$A", "-o", "$D/NEW.DIR"},
+                                                 {"pack", "build", "$A", "$D/p", "0"}}) {
+      const TRun run = Run(args);
+      EXPECT_EQ(run.status, 1) << args[0];
+      EXPECT_NE(run.err.find(inUse), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(Run({"import", "$A", "0", "-"}, "x").status, 1);
+  }
+  {
+    const auto reader = TWarFile::OpenShared(archive);
+    EXPECT_EQ(Run({"list", "$A"}).status, 0);
+    EXPECT_EQ(Run({"extract", "$A", "-o", "-", "0"}).out, "hello grep\n");
+    const TRun run = Run({"import", "$A", "0", "-"}, "x");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Cannot open file " + archive + "\n");
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+// Runs the verb in a child process as a user who can read the archive but not write it: nobody
+// when the tests run as root (to whom every file is writable), else the owner of a read-only file.
+TRun RunAsReader(const std::vector<std::string>& args) {
+  int pipes[2];
+  if (::pipe(pipes) != 0) return {};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipes[0]);
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(99);
+    std::istringstream in;
+    std::ostringstream out, err;
+    const int status = RunTarvex(args, in, out, err);
+    const std::string text = err.str();
+    if (::write(pipes[1], text.data(), text.size()) < 0) ::_exit(98);
+    ::_exit(status);
+  }
+  ::close(pipes[1]);
+  TRun run;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(pipes[0], buffer, sizeof buffer)) > 0;) {
+    run.err.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(pipes[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+// A folder that another user can enter, which a test's own temporary folders are not.
+class TOpenFolder {
+ public:
+  TOpenFolder() {
+    std::string pattern = "/tmp/tarvex-reader-XXXXXX";
+    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    ::chmod(path_.c_str(), 0755);
+  }
+  TOpenFolder(const TOpenFolder&) = delete;
+  TOpenFolder& operator=(const TOpenFolder&) = delete;
+  ~TOpenFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+TEST_F(Conventions, AnArchiveTheUserCannotWriteIsReadUnlessAWriteWasInterrupted) {
+  const TOpenFolder shared;
+  const std::string archivePath = shared.file("WARCONV.DIR");
+  std::filesystem::copy_file(archive, archivePath);
+  ASSERT_EQ(::chmod(archivePath.c_str(), 0444), 0);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"list", archivePath},
+                                               {"check", archivePath},
+                                               {"extract", archivePath, "-o", "-", "A.TXT"}}) {
+    const TRun run = RunAsReader(args);
+    EXPECT_EQ(run.status, 0) << args[0] << ": " << run.err;
+  }
+  EXPECT_EQ(RunAsReader({"import", archivePath, "0", "-"}).status, 1);
+
+  // A write that died half way: its journal lies beside the archive.
+  ASSERT_EQ(::chmod(archivePath.c_str(), 0644), 0);
+  const auto original = ReadFileBytes(archivePath);
+  {
+    TVarConst state(dir.path());
+    testing::TFakeFrontEnd frontEnd;
+    OpenWarDIR(state, frontEnd, archivePath);
+    state.EntryBuffer = BytesOf("zz");
+    faults::Arm(10, faults::TFault::FailFromHere);
+    EXPECT_THROW(UpdateWARfromStream(state, frontEnd, 0), StreamError);
+    faults::Disarm();
+  }
+  ASSERT_NE(ReadFileBytes(archivePath), original);
+  ASSERT_EQ(::chmod(archivePath.c_str(), 0444), 0);
+  TRun run = RunAsReader({"list", archivePath});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("holds an interrupted write"), std::string::npos) << run.err;
+  // Whoever can write the archive puts it back, reading as well as writing.
+  ASSERT_EQ(::chmod(archivePath.c_str(), 0644), 0);
+  run = Run({"list", archivePath});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err.rfind("WARCONV.DIR restored after an interrupted write\n", 0), 0u) << run.err;
+  EXPECT_EQ(ReadFileBytes(archivePath), original);
+}
+
+}  // namespace
+}  // namespace tarvex::cli
