@@ -1,10 +1,16 @@
 // Our picture readers side by side with SDL2_image, Qt's QImageReader and stb_image on the same
 // 4096 x 4096 game-like pictures, read from files in the page cache, and a memcpy of the raster's
 // bytes as the limit. Throughput is counted in bytes of our raster per second for every row.
+// "tarvex" ends at our raster, as stb_image ends at its pixel array; "tarvex_drawable" ends, as
+// SDL2_image and QImageReader do, at a picture that can be drawn (the viewer's: the raster's own
+// rows for 8 and 24 bits, a converted copy otherwise). The memcpy limit is taken warm (both
+// buffers in use before, the data in the cache) and cold (fresh pages, mapped the way the raster's
+// are, that fault in as they are written; the data pushed out of the cache first).
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <benchmark/benchmark.h>
 #include <stb/stb_image.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <QImage>
@@ -21,6 +27,7 @@
 #include "bench_pictures.h"
 #include "imaging/bmp_reader.h"
 #include "imaging/ost_pcx.h"
+#include "imaging/raster_qimage.h"
 
 namespace tarvex::bench {
 
@@ -94,6 +101,24 @@ void Ours(benchmark::State& state, const std::string& name) {
   Count(state, input);
 }
 
+void OursDrawable(benchmark::State& state, const std::string& name) {
+  const TInput& input = Inputs()[name];
+  for (auto _ : state) {
+    std::unique_ptr<TUniDIB> raster;
+    const std::uint8_t result =
+        input.pcx ? LoadPCX(input.path, raster) : LoadBMP(input.path, raster);
+    if (result != 0) {
+      state.SkipWithError("decoding failed");
+      break;
+    }
+    std::shared_ptr<const TUniDIB> shared = std::move(raster);
+    QImage image = RasterRowsAsQImage(shared);
+    if (image.isNull()) image = RasterToQImage(*shared);
+    benchmark::DoNotOptimize(image.constBits());
+  }
+  Count(state, input);
+}
+
 void Sdl(benchmark::State& state, const std::string& name) {
   const TInput& input = Inputs()[name];
   for (auto _ : state) {
@@ -150,9 +175,40 @@ void Memcpy(benchmark::State& state, const std::string& name) {
   Count(state, input);
 }
 
+void MemcpyCold(benchmark::State& state, const std::string& name) {
+  const TInput& input = Inputs()[name];
+  std::vector<std::uint8_t> from(input.rasterBytes, 1);
+  // Twice the last-level cache of most machines.
+  std::vector<std::uint8_t> evict(std::size_t{64} << 20);
+  std::uint8_t turn = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::memset(evict.data(), ++turn, evict.size());
+    benchmark::ClobberMemory();
+    void* fresh = ::mmap(nullptr, input.rasterBytes, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (fresh == MAP_FAILED) {
+      state.SkipWithError("mmap failed");
+      break;
+    }
+    // The pages the raster's pixel memory gets.
+    ::madvise(fresh, input.rasterBytes, MADV_HUGEPAGE);
+    state.ResumeTiming();
+    std::memcpy(fresh, from.data(), from.size());
+    benchmark::DoNotOptimize(fresh);
+    benchmark::ClobberMemory();
+    state.PauseTiming();
+    ::munmap(fresh, input.rasterBytes);
+    state.ResumeTiming();
+  }
+  Count(state, input);
+}
+
 void Register(const std::string& name, bool qt, bool stb) {
   const std::string prefix = name + "/";
   benchmark::RegisterBenchmark((prefix + "tarvex").c_str(), Ours, name)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark((prefix + "tarvex_drawable").c_str(), OursDrawable, name)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark((prefix + "SDL2_image").c_str(), Sdl, name)
       ->Unit(benchmark::kMillisecond);
@@ -162,8 +218,11 @@ void Register(const std::string& name, bool qt, bool stb) {
   if (stb)
     benchmark::RegisterBenchmark((prefix + "stb_image").c_str(), Stb, name)
         ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark((prefix + "memcpy").c_str(), Memcpy, name)
+  benchmark::RegisterBenchmark((prefix + "memcpy_warm").c_str(), Memcpy, name)
       ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark((prefix + "memcpy_cold").c_str(), MemcpyCold, name)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "archive/journal.h"
-#include "archive/undo_history.h"
+#include "archive/entry_writes.h"
 #include "platform/platform.h"
+#include "support/file_copy.h"
 #include "support/file_io.h"
 #include "support/formatting.h"
 #include "support/stream_error.h"
@@ -27,36 +27,11 @@ std::string ImportTooLargeText(const std::string& path) {
          " bytes\r\nImport Aborted!";
 }
 
-// The records of the listed entries: no entry's bytes may be written over them.
-TByteRange DirectoryTable(const TVarConst& state) {
-  return {0,
-          static_cast<std::int64_t>(state.EntryCount) * static_cast<std::int64_t>(WarRecordSize)};
-}
-
-bool Overlaps(const TByteRange& a, const TByteRange& b) {
-  return a.length > 0 && b.length > 0 && a.offset < b.offset + b.length &&
-         b.offset < a.offset + a.length;
-}
-
-// Whether writing `target` in place would also change an entry other than `index`. A twin (the
-// same Offset and Size) changes with it: the two are one entry under two names.
-bool SharesBytes(const TVarConst& state, std::uint16_t index, const TByteRange& target) {
-  const TWarDirEntry& own = state.WarEntries[index];
-  for (std::int32_t other = 0; other < state.EntryCount; ++other) {
-    if (other == index) continue;
-    const TWarDirEntry& record = state.WarEntries[static_cast<std::size_t>(other)];
-    if (record.Offset == own.Offset && record.Size == own.Size) continue;
-    if (Overlaps(target, {record.Offset, record.Size})) return true;
-  }
-  return false;
-}
-
-// Ends a write: the journal goes into the undo history when there is one, else it is removed.
-void Commit(TVarConst& state, TArchiveTransaction& transaction, const std::string& entryName) {
-  const std::string keepAs =
-      state.History ? state.History->NextStepPath(transaction.JournalSize()) : std::string();
-  const bool kept = transaction.Commit(keepAs);
-  if (state.History) state.History->Record(entryName, kept);
+// The entry's bytes as a stretch of the archive, with ReadEntry's checks.
+TFileStretch EntryStretch(const TVarConst& state, std::int32_t index) {
+  const TWarDirEntry& record = RecordAt(state, index);
+  if (record.Size < 0 || record.Offset < 0) throw StreamError::ReadFailed();
+  return state.WarStream->StretchAt(record.Offset, record.Size);
 }
 
 }  // namespace
@@ -119,12 +94,13 @@ std::int32_t ExtractEntry(TVarConst& state, TFrontEnd& frontEnd,
       target = platform::Utf8Of(folderPath / platform::Utf8Path(shown));
     }
     first = false;
-    ReadEntry(state, index);
+    // The bytes go from the archive into the file without passing through EntryBuffer.
+    const TFileStretch bytes = EntryStretch(state, index);
     // Every file of this extract goes into the folder as it was when the first was written.
     if (!folder) folder = std::make_unique<TOpenFolder>(platform::Utf8Of(folderPath), target);
     // The archive is held with no sharing, so it cannot be created anew under any of its names.
-    if (WriteWholeFileIn(*folder, fileName, target, state.EntryBuffer,
-                         state.WarStream->Identity()) == TFolderWrite::SymbolicLink) {
+    if (WriteWholeFileIn(*folder, fileName, target, bytes, state.WarStream->Identity()) ==
+        TFolderWrite::SymbolicLink) {
       frontEnd.SetStatusText(name + " Not Saved: " + shown + " is a symbolic link");
       ++refused;
       continue;
@@ -141,17 +117,17 @@ bool ImportEntry(TVarConst& state, TFrontEnd& frontEnd, std::int32_t target, Imp
     const std::string filter = "Same Type Files|*" + std::string(ExtensionOf(name));
     auto chosen = frontEnd.ChooseFileToOpen(filter, "");
     if (!chosen) return false;
-    auto size = RegularFileSize(*chosen);
-    if (size && *size > static_cast<std::uint64_t>(MaxArchiveBytes)) {
+    // The file's bytes are copied straight into the archive: a large file is never held in
+    // memory.
+    const TSourceFile file(*chosen, state.WarStream->Identity());
+    if (file.Size() > static_cast<std::uint64_t>(MaxArchiveBytes)) {
       frontEnd.ShowErrorDialog("Error", ImportTooLargeText(*chosen));
       return false;
     }
-    ReadWholeRegularFile(*chosen, state.EntryBuffer, state.WarStream->Identity());
-    if (state.EntryBuffer.size() > static_cast<std::size_t>(MaxArchiveBytes)) {
-      state.EntryBuffer.clear();
-      frontEnd.ShowErrorDialog("Error", ImportTooLargeText(*chosen));
-      return false;
-    }
+    TEntryWrites writes(state, frontEnd);
+    if (!writes.Add(static_cast<std::uint16_t>(target), file.Whole())) return false;
+    writes.Flush();
+    return true;
   } else {
     ReadPrivateFile(state.WorkFile, state.EntryBuffer);
     RemoveFileIfPresent(state.WorkFile);
@@ -165,66 +141,9 @@ bool UpdateWARfromStream(TVarConst& state, TFrontEnd& frontEnd, std::uint16_t in
 
 bool UpdateWARfromStream(TVarConst& state, TFrontEnd& frontEnd, std::uint16_t index,
                          std::span<const std::uint8_t> bytes) {
-  if (!state.WarStream || index >= state.EntryCount) throw StreamError::WriteFailed();
-  TWarDirEntry& record = state.WarEntries[index];
-  TWarFile& file = *state.WarStream;
-  const std::int64_t count = static_cast<std::int64_t>(bytes.size());
-  const std::int64_t recordOffset = static_cast<std::int64_t>(index) * WarRecordSize;
-  const TByteRange recordRange{recordOffset, static_cast<std::int64_t>(WarRecordSize)};
-
-  bool append = count > record.Size;
-  if (!append && count > 0) {
-    // A record with a negative Offset has no place to write to; refuse before the record changes.
-    if (record.Offset < 0) throw StreamError::WriteFailed();
-    const TByteRange target{record.Offset, count};
-    if (Overlaps(target, DirectoryTable(state))) {
-      frontEnd.ShowErrorDialog("Error", "ERROR! " + record.NameText() +
-                                            " lies on the directory records\r\nUpdate Aborted!");
-      return false;
-    }
-    append = SharesBytes(state, index, target);
-  }
-
-  if (append) {
-    frontEnd.SetStatusText(count > record.Size
-                               ? "ERROR! Input file is bigger than the current entry"
-                               : "ERROR! " + record.NameText() +
-                                     " shares its bytes with another entry");
-    if (!frontEnd.AskYesNo("Do you want to continue?")) return false;
-    auto freeSpace = state.FreeSpaceOf(state.WarFileName);
-    if (!freeSpace || *freeSpace < static_cast<std::uint64_t>(count)) {
-      frontEnd.ShowErrorDialog("Error", "ERROR! No free space on your disk\r\nUpdate Aborted!");
-      return false;
-    }
-    const std::int64_t end = file.Size();
-    if (end > MaxArchiveBytes - count) {
-      frontEnd.ShowErrorDialog("Error", "ERROR! The archive cannot grow past " +
-                                            FormatThousands(MaxArchiveBytes) +
-                                            " bytes\r\nUpdate Aborted!");
-      return false;
-    }
-    TWarDirEntry moved = record;
-    moved.Offset = static_cast<std::int32_t>(end);
-    moved.Size = static_cast<std::int32_t>(count);
-    TArchiveTransaction transaction(file, {recordRange});
-    file.WriteAt(end, bytes);
-    // The bytes must be on the disk before the record points at them.
-    file.SyncData();
-    file.WriteAt(recordOffset, moved.ToBytes());
-    Commit(state, transaction, record.NameText());
-    record = moved;
-  } else {
-    TWarDirEntry shrunk = record;
-    shrunk.Size = static_cast<std::int32_t>(count);
-    TArchiveTransaction transaction(file, {recordRange, TByteRange{record.Offset, count}});
-    file.WriteAt(recordOffset, shrunk.ToBytes());
-    file.WriteAt(record.Offset, bytes);
-    Commit(state, transaction, record.NameText());
-    record = shrunk;
-  }
-  frontEnd.SetStatusText("DONE! Tarvanix Data File Updated! - " + PlainDecimal(count) +
-                         " bytes written.");
-  frontEnd.EntryWritten(index);
+  TEntryWrites writes(state, frontEnd);
+  if (!writes.Add(index, bytes)) return false;
+  writes.Flush();
   return true;
 }
 

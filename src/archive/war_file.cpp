@@ -61,6 +61,18 @@ void TWarFile::WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes)
   }
 }
 
+void TWarFile::CopyInAt(std::int64_t offset, const TFileStretch& from) {
+  if (from.count == 0) return;
+  if (offset < 0 || !GuardedCopyAt(from, file_, static_cast<std::uint64_t>(offset))) {
+    throw StreamError::WriteFailed();
+  }
+}
+
+TFileStretch TWarFile::StretchAt(std::int64_t offset, std::int64_t count) const {
+  if (offset < 0 || count < 0 || offset > Size() - count) throw StreamError::ReadFailed();
+  return {&file_, static_cast<std::uint64_t>(offset), static_cast<std::uint64_t>(count)};
+}
+
 void TWarFile::SyncData() {
   if (!GuardedSync(file_)) throw StreamError::WriteFailed();
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "support/file_copy.h"
 #include "support/file_io.h"
 
 namespace tarvex {
@@ -39,6 +40,14 @@ class TWarFile {
 
   // Writes all bytes at `offset` or throws "Stream write error".
   void WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes);
+
+  // Copies the stretch of another file to `offset`, the bytes never in our memory, or throws
+  // "Stream write error" (also when the other file ends early).
+  void CopyInAt(std::int64_t offset, const TFileStretch& from);
+
+  // `count` bytes from `offset` of this file, to copy elsewhere while it stays open; throws
+  // "Stream read error" when they do not lie inside the file.
+  TFileStretch StretchAt(std::int64_t offset, std::int64_t count) const;
 
   // Makes what was written durable; throws "Stream write error" when that fails.
   void SyncData();

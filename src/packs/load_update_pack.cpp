@@ -1,4 +1,5 @@
 #include "archive/entry_data.h"
+#include "archive/entry_writes.h"
 #include "packs/info_text.h"
 #include "packs/pack_commands.h"
 #include "packs/pack_payload.h"
@@ -32,8 +33,14 @@ std::string NotAppliedText(TZipReadResult result) {
 
 enum class TApplyEnd { Complete, Aborted, Damaged };
 
-TApplyEnd ApplyPayload(TVarConst& state, TFrontEnd& frontEnd, TPackProgress& progress,
-                       TPackPayloadReader& reader, std::uint32_t& notApplied) {
+// The entries of a pack go into the archive in groups, each one transaction: far fewer syncs than
+// one transaction per entry, and a journal of bounded size. An Escape still acts after the entry
+// it came at, with every entry before it written.
+constexpr std::uint64_t GroupBytes = std::uint64_t{32} << 20;
+constexpr std::size_t GroupEntries = 256;
+
+TApplyEnd ApplyRecords(TVarConst& state, TPackProgress& progress, TPackPayloadReader& reader,
+                       TEntryWrites& writes, std::uint32_t& notApplied) {
   std::uint32_t matchedRecords = 0;
   TPackRecord next;
   for (;;) {
@@ -49,15 +56,32 @@ TApplyEnd ApplyPayload(TVarConst& state, TFrontEnd& frontEnd, TPackProgress& pro
         ++matchedRecords;
       }
       // Straight from the payload: a second copy of a large entry would double the peak.
-      if (!UpdateWARfromStream(state, frontEnd, static_cast<std::uint16_t>(index), next.bytes)) {
-        ++notApplied;
-      }
+      if (!writes.Add(static_cast<std::uint16_t>(index), next.bytes)) ++notApplied;
+      if (writes.PendingBytes() >= GroupBytes || writes.Pending() >= GroupEntries) writes.Flush();
       state.ProgressPercent =
           static_cast<std::uint8_t>(50 + matchedRecords * 50 / reader.RecordCount());
       progress.ShowPercent(state.ProgressPercent);
       if (CheckPoint(progress, true)) return TApplyEnd::Aborted;
     }
   }
+}
+
+TApplyEnd ApplyPayload(TVarConst& state, TFrontEnd& frontEnd, TPackProgress& progress,
+                       TPackPayloadReader& reader, std::uint32_t& notApplied) {
+  TEntryWrites writes(state, frontEnd);
+  TApplyEnd end = TApplyEnd::Complete;
+  try {
+    end = ApplyRecords(state, progress, reader, writes, notApplied);
+  } catch (...) {
+    // The entries before the failure are written as they would have been on their own.
+    try {
+      writes.Flush();
+    } catch (...) {
+    }
+    throw;
+  }
+  writes.Flush();
+  return end;
 }
 
 }  // namespace

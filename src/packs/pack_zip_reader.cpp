@@ -11,6 +11,7 @@
 #include <optional>
 #include <string_view>
 
+#include "packs/zip_direct_reader.h"
 #include "platform/platform.h"
 #include "support/stream_error.h"
 
@@ -174,6 +175,14 @@ TZipReadResult ExtractZipEntry(const std::string& zipPath, const std::string& en
   // A FIFO or device in the pack's place would block or never end.
   if (!S_ISREG(info.st_mode)) return TZipReadResult::NotReadable;
   const auto fileSize = std::optional<std::uint64_t>(static_cast<std::uint64_t>(info.st_size));
+  {
+    const platform::TFile file =
+        platform::OpenFile(platform::Utf8Path(zipPath), platform::ReadOnly);
+    if (file.IsOpen() &&
+        ExtractZipEntryDirect(file, *fileSize, entryName, password, out, report, maxBytes)) {
+      return TZipReadResult::Extracted;
+    }
+  }
   const TZipReadResult seekable = ExtractWith(TReaderKind::Seekable, zipPath, entryName, password,
                                               *fileSize, out, report, maxBytes);
   if (seekable == TZipReadResult::Extracted) return seekable;

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "support/fault_points.h"
+#include "support/file_copy.h"
 #include "support/folders.h"
 #include "support/stream_error.h"
 
@@ -42,10 +43,10 @@ bool LockedElsewhere(TFile& file, platform::TLock lock) {
   return file.TryLock(lock) == platform::TLockResult::HeldElsewhere;
 }
 
-// Empties the file opened (without truncating) under `shownPath` and writes `bytes` to it, once
-// it is known to be a regular file other than `refused` that nobody else holds.
-void ReplaceOpenedFile(TFile& file, const std::string& shownPath,
-                       std::span<const std::uint8_t> bytes, const std::optional<TFileId>& refused) {
+// Empties the file opened (without truncating) under `shownPath`, once it is known to be a
+// regular file other than `refused` that nobody else holds.
+void EmptyOpenedFile(TFile& file, const std::string& shownPath,
+                     const std::optional<TFileId>& refused) {
   const std::optional<TFileId> id = file.Identity();
   if (!id || !file.IsRegular() || (refused && *id == *refused) ||
       LockedElsewhere(file, platform::TLock::Exclusive)) {
@@ -53,7 +54,15 @@ void ReplaceOpenedFile(TFile& file, const std::string& shownPath,
   }
   // It was opened non-blocking so that a FIFO could not hang the open.
   file.SetBlocking();
-  if (!file.Truncate(0)) throw StreamError::CannotCreate(shownPath);
+  // A new file is empty already, and a truncation costs the file system a journal entry.
+  const std::optional<std::uint64_t> size = file.Size();
+  if ((!size || *size != 0) && !file.Truncate(0)) throw StreamError::CannotCreate(shownPath);
+}
+
+// EmptyOpenedFile, then `bytes` written to the file.
+void ReplaceOpenedFile(TFile& file, const std::string& shownPath,
+                       std::span<const std::uint8_t> bytes, const std::optional<TFileId>& refused) {
+  EmptyOpenedFile(file, shownPath, refused);
   WriteAllAndClose(file, bytes);
 }
 
@@ -107,6 +116,19 @@ TFolderWrite WriteWholeFileIn(const TOpenFolder& folder, const std::string& name
     throw StreamError::CannotCreate(shownPath);
   }
   ReplaceOpenedFile(file, shownPath, bytes, refused);
+  return TFolderWrite::Written;
+}
+
+TFolderWrite WriteWholeFileIn(const TOpenFolder& folder, const std::string& name,
+                              const std::string& shownPath, const TFileStretch& bytes,
+                              const std::optional<TFileId>& refused) {
+  TFile file = platform::OpenFileIn(folder.file(), name, ReplaceOpenFlags | platform::NoFollow);
+  if (!file.IsOpen()) {
+    if (errno == ELOOP) return TFolderWrite::SymbolicLink;
+    throw StreamError::CannotCreate(shownPath);
+  }
+  EmptyOpenedFile(file, shownPath, refused);
+  if (!CopyStretchAt(bytes, file, 0) || !file.Close()) throw StreamError::WriteFailed();
   return TFolderWrite::Written;
 }
 

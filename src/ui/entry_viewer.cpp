@@ -8,6 +8,7 @@
 #include "ui/entry_list.h"
 #include "ui/hex_view.h"
 #include "ui/main_window.h"
+#include "ui/picture_view.h"
 #include "ui/sound_player.h"
 #include "ui/status_bar.h"
 #include "ui/text_editor.h"
@@ -16,20 +17,18 @@
 namespace tarvex {
 
 void TF_Main::ClearPicture() {
-  img->clear();
+  img->Clear();
   img->resize(0, 0);
   // The scroll range follows the picture: an empty image area has no scroll bars.
   canvas_->resize(ScrollImg->maximumViewportSize());
   pictureEntry_.reset();
-  shownPicture_ = QImage();
 }
 
-void TF_Main::ShowPicture(std::int32_t index, const QImage& picture) {
-  img->setPixmap(QPixmap::fromImage(picture));
+void TF_Main::ShowPicture(std::int32_t index, const QImage& picture, bool upsideDown) {
+  img->SetPicture(picture, upsideDown);
   img->resize(picture.size());
   ApplyZoom();
   pictureEntry_ = index;
-  shownPicture_ = picture;
   UpdateForm();
 }
 
@@ -119,9 +118,10 @@ void TF_Main::ShowPictureEntry(std::int32_t index, const std::string& name, TEnt
                                            ? QStringLiteral(" Unknown Bitmap")
                                            : QStringLiteral(" Unknown PCX")));
   } else {
-    ShowPicture(index, *picture);
+    ShowPicture(index, picture->image, picture->upsideDown);
     SetStatus(TextOfEntryName(name) + QStringLiteral(" Image (") +
-              QString::number(picture->width()) + u',' + QString::number(picture->height()) + u')');
+              QString::number(picture->image.width()) + u',' +
+              QString::number(picture->image.height()) + u')');
   }
   workFile.Remove();
 }

@@ -26,7 +26,7 @@
 #include "ui/hex_view.h"
 #include "ui/list_icons.h"
 #include "ui/long_command.h"
-#include "ui/picture_label.h"
+#include "ui/picture_view.h"
 #include "ui/recent_archives.h"
 #include "ui/sound_player.h"
 #include "ui/status_bar.h"
@@ -319,7 +319,7 @@ void TF_Main::BuildPanels() {
   ScrollImg->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   canvas_ = new QWidget;
   canvas_->setObjectName("ImageCanvas");
-  img = new TPictureLabel(canvas_);
+  img = new TPictureView(canvas_);
   img->setObjectName("img");
   ScrollImg->setWidget(canvas_);
   ScrollImg->viewport()->installEventFilter(this);

@@ -34,10 +34,10 @@ namespace tarvex {
 
 class TEntryListBox;
 class THexView;
-class TPictureLabel;
 class TEntryListDelegate;
 class TF_About;
 class TLongCommand;
+class TPictureView;
 class TMRUFileList;
 class TSoundPlayer;
 class TStatusBar;
@@ -234,7 +234,7 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   QLabel* I_TXT = nullptr;
   QLabel* I_PCX = nullptr;
   QScrollArea* ScrollImg = nullptr;
-  QLabel* img = nullptr;
+  TPictureView* img = nullptr;
   QWidget* P_M = nullptr;
   QWidget* TB_M = nullptr;
   QPushButton* B_UpdateTxt = nullptr;
@@ -243,7 +243,7 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   TStatusBar* SB = nullptr;
 
   // The raster of the last decoded picture.
-  std::unique_ptr<TShownRaster> ShownRaster;
+  std::shared_ptr<TShownRaster> ShownRaster;
 
   // The picture on display for entry `index` (as the viewer left it or a paste changed it); null
   // when the view shows no picture of that entry.
@@ -280,7 +280,7 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   // The command actions and the recent-files items: what a long command holds off.
   QList<QAction*> HeldOffActions() const;
   void BuildRecentFiles();
-  void ShowPicture(std::int32_t index, const QImage& picture);
+  void ShowPicture(std::int32_t index, const QImage& picture, bool upsideDown = false);
 
   // Call points of the settings store and the recent-files list (start-up and shut-down).
   void RestoreSettings();
@@ -316,9 +316,8 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   // The entry names that hold bytes above 127, the only ones that UTF-8 could read differently
   // from the list (see StatusTextFromCore).
   std::vector<std::string> eightBitNames_;
-  // The entry whose picture `img` shows, and that picture.
+  // The entry whose picture `img` shows.
   std::optional<std::int32_t> pictureEntry_;
-  QImage shownPicture_;
   TLongCommand* longCommand_ = nullptr;
   std::vector<std::pair<QAction*, bool>> heldOff_;
   bool openDialogCancelled_ = false;

@@ -18,6 +18,7 @@
 #include "ui/hex_view.h"
 #include "ui/long_command.h"
 #include "ui/main_window.h"
+#include "ui/picture_view.h"
 #include "ui/recent_archives.h"
 #include "ui/status_bar.h"
 #include "ui/text_editor.h"
@@ -155,7 +156,7 @@ void TF_Main::UndoChange() {
 }
 
 QImage TF_Main::ShownPictureOf(std::int32_t index) const {
-  return pictureEntry_ == index ? shownPicture_ : QImage();
+  return pictureEntry_ == index ? img->Picture() : QImage();
 }
 
 void TF_Main::Copy2Clipboard(QObject*) {

@@ -18,7 +18,7 @@
 #include "ui/entry_list.h"
 #include "ui/hex_view.h"
 #include "ui/main_window.h"
-#include "ui/picture_label.h"
+#include "ui/picture_view.h"
 
 namespace tarvex {
 
@@ -239,7 +239,7 @@ void TF_Main::SetZoom(double zoom) {
 }
 
 void TF_Main::ZoomStep(int steps) {
-  const double now = zoom_ == 0 ? static_cast<TPictureLabel*>(img)->Zoom() : zoom_;
+  const double now = zoom_ == 0 ? img->Zoom() : zoom_;
   // The next step above (or below) the factor in use, fitted pictures included.
   double next = now;
   if (steps > 0) {
@@ -258,16 +258,15 @@ void TF_Main::ZoomStep(int steps) {
 }
 
 void TF_Main::ApplyZoom() {
-  auto* label = static_cast<TPictureLabel*>(img);
   double factor = zoom_;
-  const QPixmap shown = label->pixmap();
-  if (zoom_ == 0 && !shown.isNull()) {
+  const QSize shown = img->PictureSize();
+  if (zoom_ == 0 && !shown.isEmpty()) {
     const QSize box = ScrollImg->maximumViewportSize();
     factor = std::min(double(box.width()) / shown.width(), double(box.height()) / shown.height());
     if (factor <= 0) factor = 1;
   }
   if (factor == 0) factor = 1;
-  label->SetZoom(factor);
+  img->SetZoom(factor);
   for (QAction* item : ZoomGroup->actions()) {
     item->setChecked((item == M_ZoomFit && zoom_ == 0) || (item == M_Zoom100 && zoom_ == 1) ||
                      (item == M_Zoom200 && zoom_ == 2) || (item == M_Zoom400 && zoom_ == 4) ||

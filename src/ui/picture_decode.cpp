@@ -20,15 +20,18 @@ const TPictureFormat* FormatOf(TEntryKind kind) {
 
 }  // namespace
 
-std::optional<QImage> DecodeEntryPicture(TEntryKind kind, const std::string& workFile,
-                                         std::unique_ptr<TShownRaster>& shownRaster) {
+std::optional<TDecodedPicture> DecodeEntryPicture(TEntryKind kind, const std::string& workFile,
+                                                  std::shared_ptr<TShownRaster>& shownRaster) {
   shownRaster.reset();
   const TPictureFormat* format = FormatOf(kind);
-  if (format == nullptr || format->read(workFile, shownRaster) != prDecoded || !shownRaster) {
-    shownRaster.reset();
+  std::unique_ptr<TUniDIB> raster;
+  if (format == nullptr || format->read(workFile, raster) != prDecoded || !raster) {
     return std::nullopt;
   }
-  return RasterToQImage(*shownRaster);
+  shownRaster = std::move(raster);
+  QImage rows = RasterRowsAsQImage(shownRaster);
+  if (!rows.isNull()) return TDecodedPicture{std::move(rows), true};
+  return TDecodedPicture{RasterToQImage(*shownRaster), false};
 }
 
 }  // namespace tarvex

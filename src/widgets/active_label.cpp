@@ -13,7 +13,17 @@ TOstActiveLabel::TOstActiveLabel(QWidget* owner) : QLabel(owner), timer_(new QTi
   OpenAddress = [](const QUrl& url) { QDesktopServices::openUrl(url); };
   timer_->setInterval(PollInterval);
   connect(timer_, &QTimer::timeout, this, [this] { Poll(); });
+}
+
+void TOstActiveLabel::showEvent(QShowEvent* event) {
+  QLabel::showEvent(event);
+  Poll();
   timer_->start();
+}
+
+void TOstActiveLabel::hideEvent(QHideEvent* event) {
+  QLabel::hideEvent(event);
+  timer_->stop();
 }
 
 void TOstActiveLabel::Poll() {

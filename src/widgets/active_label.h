@@ -19,8 +19,8 @@ std::optional<QUrl> WebOrMailAddress(const QString& address);
 bool OpenWebOrMailAddress(const QString& address);
 
 // A label that takes its active colours while the mouse cursor is over it and opens an address
-// when clicked. It looks for the cursor every 100 milliseconds, from its construction to its
-// destruction, shown or not; colours assigned take effect at the next look.
+// when clicked. It looks for the cursor every 100 milliseconds while it is shown (a hidden label,
+// or one in a hidden box, does not look); colours assigned take effect at the next look.
 class TOstActiveLabel : public QLabel {
  public:
   explicit TOstActiveLabel(QWidget* owner = nullptr);
@@ -50,6 +50,8 @@ class TOstActiveLabel : public QLabel {
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   QTimer* timer_;

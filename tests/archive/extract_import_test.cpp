@@ -133,6 +133,36 @@ TEST_F(ExtractImportTest, ImportOffersFilesOfTheSameTypeAndWritesThem) {
   }
 }
 
+// A file's bytes go into the archive, and an entry's out of it, file to file: neither passes
+// through EntryBuffer, so a large one is never held in memory.
+TEST_F(ExtractImportTest, ImportAndExtractCopyFileToFileWithoutTheEntryBuffer) {
+  Open({{"SMALL.BMP", BytesOf("abc")}, {"LAST.DAT", BytesOf("end")}});
+  std::vector<std::uint8_t> large(3 << 20);
+  for (std::size_t i = 0; i < large.size(); ++i)
+    large[i] = static_cast<std::uint8_t>(i * 7 + i / 4099);
+  WriteFileBytes(out.file("large.bmp"), large);
+  WriteFileBytes(out.file("short.bmp"), BytesOf("xy"));
+  state.EntryBuffer = {};
+  struct Case {
+    const char* file;
+    std::size_t entrySize;
+  };
+  for (const Case& c : {Case{"large.bmp", large.size()}, Case{"short.bmp", 2}}) {
+    ui.openFiles.push_back(out.file(c.file));
+    ASSERT_TRUE(ImportEntry(state, ui, 0, ImportSource::AskForFile)) << c.file;
+    EXPECT_EQ(state.WarEntries[0].Size, static_cast<std::int32_t>(c.entrySize)) << c.file;
+    EXPECT_EQ(state.EntryBuffer.capacity(), 0u) << c.file;
+    ui.saveFiles.push_back(out.file(std::string("back-") + c.file));
+    ExtractEntry(state, ui, {0});
+    EXPECT_EQ(state.EntryBuffer.capacity(), 0u) << c.file;
+    EXPECT_EQ(ReadFileBytes(out.file(std::string("back-") + c.file)),
+              ReadFileBytes(out.file(c.file)))
+        << c.file;
+  }
+  ReadEntry(state, 1);
+  EXPECT_EQ(state.EntryBuffer, BytesOf("end"));
+}
+
 // A sparse file past 2 GiB, which POSIX makes at once.
 #ifndef _WIN32
 TEST_F(ExtractImportTest, ImportOfAFileTooLargeForAnArchiveIsRefused) {

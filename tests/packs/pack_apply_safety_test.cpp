@@ -1,4 +1,4 @@
-// Applying a pack writes each entry as a transaction of its own, straight from the payload.
+// Applying a pack writes its entries in groups, each one transaction, straight from the payload.
 #include <gtest/gtest.h>
 
 #include "archive/entry_data.h"
@@ -40,7 +40,7 @@ TEST(PackApplySafety, FaultSweepLeavesEveryEntryOldOrNew) {
         return LoadUpdatePack(state, frontEnd, progress, TestPassword) == TPackCommandResult::Done;
       },
       TSweepCheck::EachEntry);
-  EXPECT_GE(points, 30u);  // three transactions
+  EXPECT_GE(points, 20u);  // one transaction: a journal of six ranges, three kinds of write
 }
 
 TEST(PackApplySafety, EntriesAreWrittenFromThePayloadWithoutACopy) {

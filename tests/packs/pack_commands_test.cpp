@@ -9,6 +9,7 @@
 
 #include "archive/entry_data.h"
 #include "archive/open_archive.h"
+#include "archive/undo_history.h"
 #include "pack_testbed.h"
 #include "packs/info_text.h"
 #include "packs/pack_payload.h"
@@ -380,6 +381,32 @@ TEST(LoadUpdatePack, AbortWhileApplyingKeepsWhatWasReplaced) {
   EXPECT_EQ(EntryBytes(bed.state, 0), Filled(0xA0));
   EXPECT_EQ(EntryBytes(bed.state, 1), SampleBytes(20, 5));
   EXPECT_EQ(EntryBytes(bed.state, 2), SampleBytes(20, 5));
+}
+
+// The entries go in groups of at most 256, each one transaction and one step of the undo history.
+TEST(LoadUpdatePack, EntriesGoInGroupsEachOneStepToUndo) {
+  TPackTestbed bed;
+  std::vector<TNewEntry> entries;
+  std::vector<std::string> names;
+  for (int i = 0; i < 300; ++i) {
+    names.push_back("E" + std::to_string(100 + i) + ".BMP");
+    entries.push_back({names.back(), SampleBytes(20, 5)});
+  }
+  bed.OpenArchive(entries);
+  bed.state.History = std::make_shared<TUndoHistory>(bed.dir.file("cache"));
+  bed.frontEnd.openFiles.push_back(PackOfRecords(bed, names));
+  ASSERT_EQ(LoadUpdatePack(bed.state, bed.frontEnd, bed.progress, TestPassword),
+            TPackCommandResult::Done);
+  EXPECT_EQ(bed.state.History->Steps(), 2u);
+  EXPECT_EQ(bed.state.WarEntries[299].Size, 10);
+  ASSERT_TRUE(bed.state.History->Undo(bed.state, bed.frontEnd));
+  EXPECT_EQ(bed.frontEnd.status(), "E356.BMP and 43 more restored");
+  EXPECT_EQ(EntryBytes(bed.state, 255).size(), 10u) << "the first group stays";
+  EXPECT_EQ(EntryBytes(bed.state, 256), SampleBytes(20, 5));
+  EXPECT_EQ(EntryBytes(bed.state, 299), SampleBytes(20, 5));
+  ASSERT_TRUE(bed.state.History->Undo(bed.state, bed.frontEnd));
+  EXPECT_EQ(bed.frontEnd.status(), "E100.BMP and 255 more restored");
+  EXPECT_EQ(EntryBytes(bed.state, 0), SampleBytes(20, 5));
 }
 
 // Where INFO.TXT's local header begins in a pack the builder wrote: right after DATA's data

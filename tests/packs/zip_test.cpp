@@ -9,6 +9,7 @@
 #include "packs/info_text.h"
 #include "packs/pack_zip_reader.h"
 #include "packs/pack_zip_writer.h"
+#include "packs/zip_direct_reader.h"
 #include "support/stream_error.h"
 
 namespace tarvex {
@@ -284,6 +285,53 @@ const TReadCase ReadCases[] = {
      },
      TZipReadResult::TooLarge, 20000},
 };
+
+// The quick reader takes the packs that builders write and nothing it cannot check.
+std::optional<TByteBuffer> ReadDirect(const std::string& zip, const std::string& password) {
+  const platform::TFile file = platform::OpenFile(platform::Utf8Path(zip), platform::ReadOnly);
+  if (!file.IsOpen()) return std::nullopt;
+  TByteBuffer out{1, 2, 3};
+  std::vector<int> reports;
+  const bool read = ExtractZipEntryDirect(
+      file, std::filesystem::file_size(zip), "DATA", password, out,
+      [&](int percent) { reports.push_back(percent); }, MaxPackPayloadBytes);
+  if (!read) {
+    EXPECT_TRUE(out.empty());
+    return std::nullopt;
+  }
+  EXPECT_FALSE(reports.empty());
+  if (!reports.empty()) {
+    EXPECT_EQ(reports.back(), 100);
+  }
+  EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+  return out;
+}
+
+TEST(ZipDirectReader, ReadsOurPackAndRefusesWhatItCannotCheck) {
+  TTempDir dir;
+  const std::string zip = dir.file("P.QVK");
+  WritePack(zip, Payload);
+  EXPECT_EQ(ReadDirect(zip, TestPassword), Payload);
+  EXPECT_EQ(ReadDirect(zip, "AnotherPassword"), std::nullopt);
+  EXPECT_EQ(ReadDirect(zip, ""), std::nullopt);
+  // One byte of the encrypted stream changed: inflate or the CRC catches it.
+  auto bytes = ReadFileBytes(zip);
+  bytes[200] ^= 0x20;
+  WriteFileBytes(zip, bytes);
+  EXPECT_EQ(ReadDirect(zip, TestPassword), std::nullopt);
+}
+
+TEST(ZipDirectReader, ReadsInfoZipAndSevenZipPacks) {
+  if (!HaveTool("zip") || !HaveTool("7z")) GTEST_SKIP() << "zip or 7z is not installed";
+  TTempDir dir;
+  WriteFileBytes(dir.file("DATA"), Payload);
+  const std::string in = "cd '" + dir.path() + "' && ";
+  ASSERT_EQ(RunShell(in + "zip -q -e -P " + TestPassword + " -9 I.QVK DATA >/dev/null"), 0);
+  ASSERT_EQ(RunShell(in + "7z a -tzip -mem=ZipCrypto -p" + TestPassword + " S.QVK DATA >/dev/null"),
+            0);
+  EXPECT_EQ(ReadDirect(dir.file("I.QVK"), TestPassword), Payload);
+  EXPECT_EQ(ReadDirect(dir.file("S.QVK"), TestPassword), Payload);
+}
 
 class ZipReader : public ::testing::TestWithParam<TReadCase> {};
 

@@ -10,6 +10,7 @@
 
 #include "testsupport/archive_files.h"
 #include "ui/entry_list.h"
+#include "ui/picture_view.h"
 #include "ui/status_bar.h"
 #include "ui/text_editor.h"
 #include "widgets/clipboard_exchange.h"
@@ -51,9 +52,7 @@ class ClipboardWindowTest : public TWindowTest {
     window->Command([this] { window->OpenWarDIR(); });
   }
   void Choose(const std::string& name) { ClickRow(RowOf(name)); }
-  QImage Shown() const {
-    return window->img->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
-  }
+  QImage Shown() const { return window->img->Picture().convertToFormat(QImage::Format_RGB32); }
 
   const std::string archive;
 };

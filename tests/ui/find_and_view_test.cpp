@@ -13,7 +13,7 @@
 #include "testsupport/archive_files.h"
 #include "ui/entry_list.h"
 #include "ui/hex_view.h"
-#include "ui/picture_label.h"
+#include "ui/picture_view.h"
 #include "ui/text_editor.h"
 #include "window_fixture.h"
 

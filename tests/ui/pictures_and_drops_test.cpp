@@ -15,6 +15,7 @@
 #include "paste/clipboard_paste.h"
 #include "testsupport/archive_files.h"
 #include "ui/entry_list.h"
+#include "ui/picture_view.h"
 #include "window_fixture.h"
 
 namespace tarvex::testing {
@@ -142,7 +143,7 @@ TEST_F(PicturesAndDropsTest, AnExportedPictureEditedAndImportedKeepsItsPaletteBy
     EXPECT_EQ(services->questions, Asked(PasteQuestionText));
     EXPECT_EQ(EntryBytesOf(archive, 0), EncodeBmp8(yes ? edited : original));
     const TRgb shown = (yes ? edited : original).palette[yes ? 211 : 253];
-    EXPECT_EQ(window->img->pixmap().toImage().pixel(1, 0), qRgb(shown.red, shown.green, shown.blue))
+    EXPECT_EQ(window->img->Picture().pixel(1, 0), qRgb(shown.red, shown.green, shown.blue))
         << "after No the entry shows its own picture again";
   }
   EXPECT_EQ(window->WrittenEntries(), std::set<std::int32_t>{0});

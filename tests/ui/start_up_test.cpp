@@ -11,6 +11,7 @@
 #include "support/settings.h"
 #include "testsupport/archive_files.h"
 #include "ui/entry_list.h"
+#include "ui/picture_view.h"
 #include "ui/status_bar.h"
 #include "widgets/about_box.h"
 #include "widgets/active_label.h"
@@ -25,7 +26,7 @@ TEST_F(StartUpTest, AFirstStartShowsAnEmptyWindow) {
   EXPECT_EQ(window->windowTitle(), "Tarvanix Data EX v0.97");
   EXPECT_EQ(QCoreApplication::applicationName(), "Tarvanix DATA EX by Ostrel");
   EXPECT_EQ(window->LV->count(), 0);
-  EXPECT_TRUE(window->img->pixmap().isNull());
+  EXPECT_FALSE(window->img->HasPicture());
   EXPECT_FALSE(window->P_M->isVisible());
   EXPECT_TRUE(window->ScrollImg->isVisible());
   EXPECT_EQ(window->ScrollImg->frameShape(), QFrame::NoFrame);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -10,6 +11,7 @@
 
 #include "testsupport/archive_files.h"
 #include "ui/entry_list.h"
+#include "ui/picture_view.h"
 #include "ui/status_bar.h"
 #include "ui/text_editor.h"
 #include "window_fixture.h"
@@ -21,7 +23,7 @@ class ViewerTest : public TWindowTest {
  protected:
   void Choose(const std::string& name) { ClickRow(RowOf(name)); }
   bool PictureShown() const {
-    return !window->img->pixmap().isNull() && window->img->size() != QSize(0, 0);
+    return window->img->HasPicture() && window->img->size() != QSize(0, 0);
   }
   std::vector<std::uint8_t> EntryBytes(const std::string& archive, int index) {
     const auto file = ReadFileBytes(archive);
@@ -74,6 +76,38 @@ TEST_F(ViewerTest, PicturesThatDoNotDecodeLeaveTheImageAreaEmpty) {
     EXPECT_FALSE(PictureShown()) << name;
     EXPECT_EQ(window->ShownRaster, nullptr) << name;
     EXPECT_FALSE(WorkFileExists()) << name;
+  }
+}
+
+// Rasters of 8 and 24 bits are drawn from their own rows, bottom line first, mirrored back by the
+// paint; others are converted first. Each must paint as the file shows it and copy the same way.
+TEST_F(ViewerTest, EveryDepthPaintsTheRightWayUp) {
+  QImage colours(37, 23, QImage::Format_RGB32);
+  for (int y = 0; y < colours.height(); ++y) {
+    for (int x = 0; x < colours.width(); ++x) {
+      colours.setPixel(x, y, qRgb((x % 8) * 32, (y % 8) * 32, (y / 8) * 100));
+    }
+  }
+  const std::pair<const char*, QImage> rows[] = {
+      {"DEEP.BMP", colours},
+      {"INDEXED.BMP", colours.convertToFormat(QImage::Format_Indexed8)},
+      {"MONO.BMP", colours.convertToFormat(QImage::Format_Mono)}};
+  std::vector<TNewEntry> entries;
+  for (const auto& [name, picture] : rows) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "BMP"));
+    entries.push_back({name, {bytes.begin(), bytes.end()}});
+  }
+  OpenArchive(entries);
+  for (const auto& [name, picture] : rows) {
+    Choose(name);
+    ASSERT_TRUE(PictureShown()) << name;
+    const QImage expected = picture.convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(window->img->grab().toImage().convertToFormat(QImage::Format_RGB32), expected)
+        << name;
+    EXPECT_EQ(window->img->Picture().convertToFormat(QImage::Format_RGB32), expected) << name;
   }
 }
 

@@ -75,6 +75,20 @@ TEST_F(ActiveLabelTest, PollsTheRealCursorEveryTenthOfASecond) {
   EXPECT_EQ(label.TextColor(), Yellow);
 }
 
+TEST(ActiveLabelTimerTest, LooksOnlyWhileShown) {
+  QWidget box;
+  TOstActiveLabel label(&box);
+  EXPECT_FALSE(label.PollTimer()->isActive()) << "a box not shown yet";
+  box.show();
+  EXPECT_TRUE(label.PollTimer()->isActive());
+  box.hide();
+  EXPECT_FALSE(label.PollTimer()->isActive()) << "the box hidden";
+  box.show();
+  EXPECT_TRUE(label.PollTimer()->isActive());
+  label.hide();
+  EXPECT_FALSE(label.PollTimer()->isActive()) << "the label hidden in a shown box";
+}
+
 TEST(ActiveLabelClickTest, OpensAddressesOnly) {
   const std::pair<QString, QString> cases[] = {
       {"", ""},

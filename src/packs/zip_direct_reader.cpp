@@ -1,0 +1,340 @@
+#include "packs/zip_direct_reader.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace tarvex {
+
+namespace {
+
+constexpr std::uint32_t EndRecordSignature = 0x06054b50;
+constexpr std::uint32_t CentralSignature = 0x02014b50;
+constexpr std::uint32_t LocalSignature = 0x04034b50;
+constexpr std::uint32_t DescriptorSignature = 0x08074b50;
+constexpr std::size_t EndRecordSize = 22;
+constexpr std::size_t CentralHeaderSize = 46;
+constexpr std::size_t LocalHeaderSize = 30;
+constexpr std::size_t MaxCommentSize = 0xFFFF;
+constexpr std::size_t EncryptionHeaderSize = 12;
+// A pack's directory has three entries; one of many megabytes is left to the general reader.
+constexpr std::uint64_t MaxCentralBytes = std::uint64_t{1} << 24;
+constexpr std::size_t ReadChunk = std::size_t{1} << 20;
+// Output is handed to inflate in steps of this many bytes, so that the percentage moves.
+constexpr std::size_t InflateStep = std::size_t{1} << 18;
+
+constexpr std::uint16_t FlagEncrypted = 1 << 0;
+constexpr std::uint16_t FlagDescriptor = 1 << 3;
+constexpr std::uint16_t FlagStrongEncryption = 1 << 6;
+constexpr std::uint16_t MethodStored = 0;
+constexpr std::uint16_t MethodDeflated = 8;
+
+std::uint16_t Le16(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
+std::uint32_t Le32(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+         std::uint32_t{p[3]} << 24;
+}
+
+bool ReadAt(const platform::TFile& file, std::uint64_t offset, std::uint8_t* to,
+            std::size_t count) {
+  const std::optional<std::size_t> got = file.ReadAt(to, count, offset);
+  return got && *got == count;
+}
+
+constexpr std::array<std::uint32_t, 256> CrcTable = [] {
+  std::array<std::uint32_t, 256> table{};
+  for (std::uint32_t n = 0; n < 256; ++n) {
+    std::uint32_t c = n;
+    for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    table[n] = c;
+  }
+  return table;
+}();
+
+// The traditional PKWARE cipher.
+class TZipCrypto {
+ public:
+  explicit TZipCrypto(const std::string& password) {
+    for (const char c : password) Update(static_cast<std::uint8_t>(c));
+  }
+  void Decrypt(std::uint8_t* bytes, std::size_t count) {
+    std::uint32_t k0 = k0_, k1 = k1_, k2 = k2_;
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::uint32_t t = (k2 | 2) & 0xFFFF;
+      const auto plain = static_cast<std::uint8_t>(bytes[i] ^ ((t * (t ^ 1)) >> 8));
+      bytes[i] = plain;
+      k0 = CrcTable[(k0 ^ plain) & 0xFF] ^ (k0 >> 8);
+      k1 = (k1 + (k0 & 0xFF)) * 134775813u + 1;
+      k2 = CrcTable[(k2 ^ (k1 >> 24)) & 0xFF] ^ (k2 >> 8);
+    }
+    k0_ = k0;
+    k1_ = k1;
+    k2_ = k2;
+  }
+
+ private:
+  void Update(std::uint8_t plain) {
+    k0_ = CrcTable[(k0_ ^ plain) & 0xFF] ^ (k0_ >> 8);
+    k1_ = (k1_ + (k0_ & 0xFF)) * 134775813u + 1;
+    k2_ = CrcTable[(k2_ ^ (k1_ >> 24)) & 0xFF] ^ (k2_ >> 8);
+  }
+  std::uint32_t k0_ = 0x12345678u;
+  std::uint32_t k1_ = 0x23456789u;
+  std::uint32_t k2_ = 0x34567890u;
+};
+
+struct TEntryPlace {
+  std::uint16_t flags = 0;
+  std::uint16_t method = 0;
+  std::uint16_t time = 0;
+  std::uint32_t crc = 0;
+  std::uint32_t packedSize = 0;
+  std::uint32_t size = 0;
+  std::uint64_t localOffset = 0;
+};
+
+std::optional<TEntryPlace> FindEntry(const platform::TFile& file, std::uint64_t fileSize,
+                                     const std::string& name) {
+  if (fileSize < EndRecordSize) return std::nullopt;
+  const std::size_t tailSize =
+      static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, EndRecordSize + MaxCommentSize));
+  std::vector<std::uint8_t> tail(tailSize);
+  const std::uint64_t tailStart = fileSize - tailSize;
+  if (!ReadAt(file, tailStart, tail.data(), tailSize)) return std::nullopt;
+  std::optional<std::size_t> end;
+  for (std::size_t at = tailSize - EndRecordSize + 1; at-- > 0;) {
+    if (Le32(&tail[at]) == EndRecordSignature &&
+        at + EndRecordSize + Le16(&tail[at + 20]) == tailSize) {
+      end = at;
+      break;
+    }
+  }
+  if (!end) return std::nullopt;
+  const std::uint8_t* record = &tail[*end];
+  const std::uint16_t thisDisk = Le16(record + 4);
+  const std::uint16_t directoryDisk = Le16(record + 6);
+  const std::uint16_t entriesHere = Le16(record + 8);
+  const std::uint16_t entries = Le16(record + 10);
+  const std::uint32_t directorySize = Le32(record + 12);
+  const std::uint32_t directoryOffset = Le32(record + 16);
+  // Zip64 and split archives go to the general reader.
+  if (thisDisk != 0 || directoryDisk != 0 || entriesHere != entries || entries == 0xFFFF ||
+      directorySize == 0xFFFFFFFFu || directoryOffset == 0xFFFFFFFFu) {
+    return std::nullopt;
+  }
+  const std::uint64_t endOffset = tailStart + *end;
+  if (directorySize > MaxCentralBytes || std::uint64_t{directoryOffset} > endOffset ||
+      std::uint64_t{directorySize} != endOffset - directoryOffset) {
+    return std::nullopt;
+  }
+  std::vector<std::uint8_t> directory(directorySize);
+  if (!ReadAt(file, directoryOffset, directory.data(), directory.size())) return std::nullopt;
+
+  std::optional<TEntryPlace> found;
+  std::size_t at = 0;
+  for (std::uint32_t i = 0; i < entries; ++i) {
+    if (directory.size() - at < CentralHeaderSize) return std::nullopt;
+    const std::uint8_t* header = &directory[at];
+    if (Le32(header) != CentralSignature) return std::nullopt;
+    const std::size_t nameSize = Le16(header + 28);
+    const std::size_t rest = nameSize + Le16(header + 30) + Le16(header + 32);
+    if (directory.size() - at - CentralHeaderSize < rest) return std::nullopt;
+    const std::string_view entryName(reinterpret_cast<const char*>(header + CentralHeaderSize),
+                                     nameSize);
+    if (entryName == name) {
+      if (found) return std::nullopt;  // which of two is meant is the general reader's call
+      const std::uint32_t mode = Le32(header + 38) >> 16;
+      if (Le16(header + 34) != 0 || ((mode & 0170000) != 0 && (mode & 0170000) != 0100000)) {
+        return std::nullopt;
+      }
+      TEntryPlace place;
+      place.flags = Le16(header + 8);
+      place.method = Le16(header + 10);
+      place.time = Le16(header + 12);
+      place.crc = Le32(header + 16);
+      place.packedSize = Le32(header + 20);
+      place.size = Le32(header + 24);
+      place.localOffset = Le32(header + 42);
+      if (place.packedSize == 0xFFFFFFFFu || place.size == 0xFFFFFFFFu ||
+          place.localOffset == 0xFFFFFFFFu) {
+        return std::nullopt;
+      }
+      found = place;
+    }
+    at += CentralHeaderSize + rest;
+  }
+  if (at != directory.size()) return std::nullopt;
+  return found;
+}
+
+// Reads the entry's stored bytes in chunks and hands each, decrypted, to `take`.
+template <typename Take>
+bool ReadPacked(const platform::TFile& file, std::uint64_t from, std::uint64_t count,
+                TZipCrypto* crypto, Take take) {
+  std::vector<std::uint8_t> chunk(
+      static_cast<std::size_t>(std::min<std::uint64_t>(count, ReadChunk)));
+  while (count > 0) {
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(count, chunk.size()));
+    if (!ReadAt(file, from, chunk.data(), n)) return false;
+    if (crypto) crypto->Decrypt(chunk.data(), n);
+    if (!take(chunk.data(), n)) return false;
+    from += n;
+    count -= n;
+  }
+  return true;
+}
+
+bool Extract(const platform::TFile& file, std::uint64_t fileSize, const std::string& entryName,
+             const std::string& password, TByteBuffer& out, const TZipReadReport& report,
+             std::uint64_t maxBytes) {
+  const auto place = FindEntry(file, fileSize, entryName);
+  if (!place) return false;
+  const bool encrypted = (place->flags & FlagEncrypted) != 0;
+  if ((place->flags & FlagStrongEncryption) != 0) return false;
+  if (place->method != MethodStored && place->method != MethodDeflated) return false;
+  if (place->size > maxBytes || place->size == 0) return false;
+  // Deflate expands a byte to at most 1032.
+  if (place->method == MethodDeflated && std::uint64_t{place->packedSize} * 1032 < place->size) {
+    return false;
+  }
+
+  std::array<std::uint8_t, LocalHeaderSize> local{};
+  if (place->localOffset > fileSize || fileSize - place->localOffset < LocalHeaderSize ||
+      !ReadAt(file, place->localOffset, local.data(), local.size())) {
+    return false;
+  }
+  if (Le32(local.data()) != LocalSignature || Le16(&local[6]) != place->flags ||
+      Le16(&local[8]) != place->method) {
+    return false;
+  }
+  if ((place->flags & FlagDescriptor) == 0 &&
+      (Le32(&local[14]) != place->crc || Le32(&local[18]) != place->packedSize ||
+       Le32(&local[22]) != place->size)) {
+    return false;
+  }
+  const std::size_t nameSize = Le16(&local[26]);
+  const std::uint64_t dataStart =
+      place->localOffset + LocalHeaderSize + nameSize + Le16(&local[28]);
+  if (dataStart > fileSize || fileSize - dataStart < place->packedSize) return false;
+  std::string localName(nameSize, '\0');
+  if (!ReadAt(file, place->localOffset + LocalHeaderSize,
+              reinterpret_cast<std::uint8_t*>(localName.data()), nameSize) ||
+      localName != entryName) {
+    return false;
+  }
+  if ((place->flags & FlagDescriptor) != 0) {
+    // The descriptor after the data, with or without its signature, must say what the
+    // directory says.
+    std::array<std::uint8_t, 16> descriptor{};
+    const std::uint64_t after = dataStart + place->packedSize;
+    const std::size_t have =
+        static_cast<std::size_t>(std::min<std::uint64_t>(fileSize - after, descriptor.size()));
+    if (have < 12 || !ReadAt(file, after, descriptor.data(), have)) return false;
+    const std::uint8_t* fields = descriptor.data();
+    if (Le32(fields) == DescriptorSignature) {
+      if (have < 16) return false;
+      fields += 4;
+    }
+    if (Le32(fields) != place->crc || Le32(fields + 4) != place->packedSize ||
+        Le32(fields + 8) != place->size) {
+      return false;
+    }
+  }
+
+  std::uint64_t packed = place->packedSize;
+  std::uint64_t from = dataStart;
+  std::optional<TZipCrypto> crypto;
+  if (encrypted) {
+    if (packed < EncryptionHeaderSize) return false;
+    crypto.emplace(password);
+    std::array<std::uint8_t, EncryptionHeaderSize> header{};
+    if (!ReadAt(file, from, header.data(), header.size())) return false;
+    crypto->Decrypt(header.data(), header.size());
+    const std::uint8_t expected = (place->flags & FlagDescriptor) != 0
+                                      ? static_cast<std::uint8_t>(place->time >> 8)
+                                      : static_cast<std::uint8_t>(place->crc >> 24);
+    if (header[EncryptionHeaderSize - 1] != expected) return false;
+    from += EncryptionHeaderSize;
+    packed -= EncryptionHeaderSize;
+  }
+
+  out.clear();
+  out.resize(place->size);
+  std::size_t written = 0;
+  uLong crc = crc32(0, nullptr, 0);
+  int lastPercent = -1;
+  const auto tell = [&](int percent) {
+    if (percent == lastPercent || !report) return;
+    lastPercent = percent;
+    report(percent);
+  };
+  bool ok = false;
+  if (place->method == MethodStored) {
+    ok = packed == place->size &&
+         ReadPacked(file, from, packed, crypto ? &*crypto : nullptr,
+                    [&](const std::uint8_t* bytes, std::size_t n) {
+                      std::copy(bytes, bytes + n, out.data() + written);
+                      crc = crc32(crc, out.data() + written, static_cast<uInt>(n));
+                      written += n;
+                      tell(static_cast<int>(std::uint64_t{written} * 100 / place->size));
+                      return true;
+                    });
+  } else {
+    z_stream stream{};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return false;
+    bool ended = false;
+    ok = ReadPacked(file, from, packed, crypto ? &*crypto : nullptr,
+                    [&](const std::uint8_t* bytes, std::size_t n) {
+                      if (ended) return false;  // bytes after the end of the stream
+                      stream.next_in = const_cast<Bytef*>(bytes);
+                      stream.avail_in = static_cast<uInt>(n);
+                      while (stream.avail_in > 0) {
+                        const std::size_t room = out.size() - written;
+                        if (room == 0) return false;
+                        const std::size_t step = std::min(room, InflateStep);
+                        stream.next_out = out.data() + written;
+                        stream.avail_out = static_cast<uInt>(step);
+                        const int status = inflate(&stream, Z_NO_FLUSH);
+                        const std::size_t produced = step - stream.avail_out;
+                        // While the bytes are still in the cache.
+                        crc = crc32(crc, out.data() + written, static_cast<uInt>(produced));
+                        written += produced;
+                        tell(static_cast<int>(std::uint64_t{written} * 100 / place->size));
+                        if (status == Z_STREAM_END) {
+                          ended = true;
+                          return stream.avail_in == 0;
+                        }
+                        if (status != Z_OK) return false;
+                      }
+                      return true;
+                    }) &&
+         ended;
+    inflateEnd(&stream);
+  }
+  if (!ok || written != place->size || crc != place->crc) {
+    out.clear();
+    return false;
+  }
+  tell(100);
+  return true;
+}
+
+}  // namespace
+
+bool ExtractZipEntryDirect(const platform::TFile& file, std::uint64_t fileSize,
+                           const std::string& entryName, const std::string& password,
+                           TByteBuffer& out, const TZipReadReport& report, std::uint64_t maxBytes) {
+  out.clear();
+  // The general reader takes no empty password at all, encrypted entry or not.
+  if (password.empty()) return false;
+  return Extract(file, fileSize, entryName, password, out, report, maxBytes);
+}
+
+}  // namespace tarvex
