@@ -14,6 +14,7 @@
 #include "support/stream_error.h"
 #include "testsupport/archive_files.h"
 #include "testsupport/fake_front_end.h"
+#include "testsupport/stream_failure.h"
 #include "testsupport/temp_dir.h"
 
 namespace tarvex {
@@ -213,14 +214,7 @@ TEST_F(ExtractImportTest, WorkFileDoesNotFollowAPlantedLink) {
 }
 #endif  // _WIN32
 
-std::string FailureOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const StreamError& error) {
-    return error.what();
-  }
-  return "no failure";
-}
+using testing::FailureOf;
 
 // Hard links: POSIX's.
 #ifndef _WIN32

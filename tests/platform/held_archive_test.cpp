@@ -10,6 +10,7 @@
 #include "support/file_io.h"
 #include "support/stream_error.h"
 #include "testsupport/archive_files.h"
+#include "testsupport/stream_failure.h"
 #include "testsupport/temp_dir.h"
 
 namespace tarvex {
@@ -18,14 +19,7 @@ namespace {
 using testing::BytesOf;
 using testing::TTempDir;
 
-std::string FailureOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const StreamError& error) {
-    return error.what();
-  }
-  return "no failure";
-}
+using testing::FailureOf;
 
 // The window holds its archive with no sharing: another opener of ours is refused while it is
 // held and let in once it is closed.

@@ -16,6 +16,7 @@
 
 #include "support/folders.h"
 #include "support/stream_error.h"
+#include "testsupport/stream_failure.h"
 #include "testsupport/temp_dir.h"
 
 namespace tarvex {
@@ -26,14 +27,7 @@ using testing::ReadFileBytes;
 using testing::TTempDir;
 using testing::WriteFileBytes;
 
-std::string FailureOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const StreamError& error) {
-    return error.what();
-  }
-  return "no failure";
-}
+using testing::FailureOf;
 
 // Another opener of ours, holding the file as the window holds its archive.
 class THolder {
