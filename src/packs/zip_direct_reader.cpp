@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <future>
 #include <optional>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace tarvex {
@@ -174,21 +176,53 @@ std::optional<TEntryPlace> FindEntry(const platform::TFile& file, std::uint64_t 
   return found;
 }
 
-// Reads the entry's stored bytes in chunks and hands each, decrypted, to `take`.
+// Starts `fetch` on a thread of its own, or runs it here when no thread can be had.
+template <typename Fetch>
+std::future<bool> FetchAhead(Fetch fetch) {
+  try {
+    return std::async(std::launch::async, fetch);
+  } catch (const std::system_error&) {
+    return std::async(std::launch::deferred, fetch);
+  }
+}
+
+// Reads the entry's stored bytes in chunks and hands each, decrypted, to `take`. The key update
+// is a chain from byte to byte that no core runs faster, so the next chunk is read and decrypted
+// on a second thread while `take` inflates this one.
 template <typename Take>
 bool ReadPacked(const platform::TFile& file, std::uint64_t from, std::uint64_t count,
                 TZipCrypto* crypto, Take take) {
-  std::vector<std::uint8_t> chunk(
-      static_cast<std::size_t>(std::min<std::uint64_t>(count, ReadChunk)));
-  while (count > 0) {
-    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(count, chunk.size()));
-    if (!ReadAt(file, from, chunk.data(), n)) return false;
-    if (crypto) crypto->Decrypt(chunk.data(), n);
-    if (!take(chunk.data(), n)) return false;
-    from += n;
-    count -= n;
+  if (count == 0) return true;
+  const auto chunkSize = static_cast<std::size_t>(std::min<std::uint64_t>(count, ReadChunk));
+  std::array<std::vector<std::uint8_t>, 2> chunks{std::vector<std::uint8_t>(chunkSize),
+                                                  std::vector<std::uint8_t>(chunkSize)};
+  const auto fetchInto = [&file, crypto](std::uint8_t* to, std::uint64_t at, std::size_t n) {
+    return [&file, crypto, to, at, n] {
+      if (!ReadAt(file, at, to, n)) return false;
+      if (crypto) crypto->Decrypt(to, n);
+      return true;
+    };
+  };
+  std::size_t current = 0;
+  std::size_t size = chunkSize;
+  // Declared after the chunks, so that leaving early waits for the thread before they go.
+  std::future<bool> next = FetchAhead(fetchInto(chunks[current].data(), from, size));
+  for (;;) {
+    if (!next.get()) return false;
+    const std::size_t have = size;
+    from += have;
+    count -= have;
+    if (count > 0) {
+      size = static_cast<std::size_t>(std::min<std::uint64_t>(count, chunkSize));
+      next = FetchAhead(fetchInto(chunks[1 - current].data(), from, size));
+    }
+    if (!take(chunks[current].data(), have)) {
+      if (next.valid()) next.wait();
+      return false;
+    }
+    if (count == 0) return true;
+    current = 1 - current;
   }
-  return true;
 }
 
 bool Extract(const platform::TFile& file, std::uint64_t fileSize, const std::string& entryName,

@@ -321,6 +321,25 @@ TEST(ZipDirectReader, ReadsOurPackAndRefusesWhatItCannotCheck) {
   EXPECT_EQ(ReadDirect(zip, TestPassword), std::nullopt);
 }
 
+TEST(ZipDirectReader, ReadsADataOfManyChunksAndCatchesADamagedLastOne) {
+  // Bytes that do not compress, so that the stream is read and decrypted in several pieces.
+  std::vector<std::uint8_t> large(std::size_t{3} << 20);
+  std::uint32_t seed = 12345;
+  for (auto& byte : large) {
+    seed = seed * 1664525u + 1013904223u;
+    byte = static_cast<std::uint8_t>(seed >> 24);
+  }
+  TTempDir dir;
+  const std::string zip = dir.file("L.QVK");
+  WritePack(zip, large);
+  EXPECT_EQ(ReadDirect(zip, TestPassword), large);
+  auto bytes = ReadFileBytes(zip);
+  const std::size_t inLastChunk = SecondEntryAt(zip) - 100;
+  bytes[inLastChunk] ^= 0x01;
+  WriteFileBytes(zip, bytes);
+  EXPECT_EQ(ReadDirect(zip, TestPassword), std::nullopt);
+}
+
 TEST(ZipDirectReader, ReadsInfoZipAndSevenZipPacks) {
   if (!HaveTool("zip") || !HaveTool("7z")) GTEST_SKIP() << "zip or 7z is not installed";
   TTempDir dir;
