@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -30,9 +31,16 @@ void PutU64(std::uint8_t* at, std::uint64_t value) {
   for (int i = 0; i < 8; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 std::uint64_t GetU64(const std::uint8_t* at) {
-  std::uint64_t value = 0;
-  for (int i = 7; i >= 0; --i) value = (value << 8) | at[i];
-  return value;
+  // One load where the machine is little-endian: the checksum reads every byte of a journal so.
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint64_t value = 0;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+  } else {
+    std::uint64_t value = 0;
+    for (int i = 7; i >= 0; --i) value = (value << 8) | at[i];
+    return value;
+  }
 }
 
 // A 64-bit checksum taken eight bytes at a time: cheap next to the syncs, and any torn or
@@ -40,19 +48,22 @@ std::uint64_t GetU64(const std::uint8_t* at) {
 class TChecksum {
  public:
   void Add(std::span<const std::uint8_t> bytes) {
-    // Whole words while none is pending: the bulk of a journal goes this way.
-    while (pendingCount_ == 0 && bytes.size() >= 8) {
-      Mix(GetU64(bytes.data()));
-      bytes = bytes.subspan(8);
+    // A word begun by the bytes before is finished first, so that the bulk goes whole words at a
+    // time even after an entry of odd length.
+    while (pendingCount_ != 0 && !bytes.empty()) {
+      Pend(bytes.front());
+      bytes = bytes.subspan(1);
     }
-    for (std::uint8_t byte : bytes) {
-      pending_ |= static_cast<std::uint64_t>(byte) << (8 * pendingCount_);
-      if (++pendingCount_ == 8) {
-        Mix(pending_);
-        pending_ = 0;
-        pendingCount_ = 0;
-      }
+    if (bytes.size() >= 8) {
+      // In locals: the bytes could alias the members and would force them through memory.
+      std::uint64_t state = state_;
+      std::size_t at = 0;
+      for (; bytes.size() - at >= 8; at += 8) state = Mixed(state, GetU64(bytes.data() + at));
+      state_ = state;
+      length_ += at;
+      bytes = bytes.subspan(at);
     }
+    for (const std::uint8_t byte : bytes) Pend(byte);
   }
   std::uint64_t Value() const {
     std::uint64_t h = state_;
@@ -63,10 +74,18 @@ class TChecksum {
   }
 
  private:
-  void Mix(std::uint64_t word) {
-    state_ = (state_ ^ word) * 0xFF51AFD7ED558CCDULL;
-    state_ ^= state_ >> 29;
-    length_ += 8;
+  static std::uint64_t Mixed(std::uint64_t state, std::uint64_t word) {
+    state = (state ^ word) * 0xFF51AFD7ED558CCDULL;
+    return state ^ (state >> 29);
+  }
+  void Pend(std::uint8_t byte) {
+    pending_ |= static_cast<std::uint64_t>(byte) << (8 * pendingCount_);
+    if (++pendingCount_ == 8) {
+      state_ = Mixed(state_, pending_);
+      length_ += 8;
+      pending_ = 0;
+      pendingCount_ = 0;
+    }
   }
   std::uint64_t state_ = 0xCBF29CE484222325ULL;
   std::uint64_t length_ = 0;

@@ -253,6 +253,14 @@ TEST(ReadJournal, RejectsWhatIsNotAWholeJournal) {
 }
 
 // The records of the directory: a write that would land on them is refused.
+TEST(JournalChecksum, StaysWhatEarlierJournalsWereWrittenWith) {
+  // A journal left by a crash is read back by whichever build runs next.
+  std::vector<std::uint8_t> bytes(1003);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
+  EXPECT_EQ(JournalChecksum(bytes.data(), bytes.size()), 0x7b15b36e8d416863ULL);
+  EXPECT_EQ(JournalChecksum(bytes.data() + 1, 5), 0x8af757d4ab444e70ULL);
+}
+
 TEST(DirectoryTable, WriteOverTheRecordsIsRefused) {
   TTempDir dir;
   const std::string path = dir.file("WART.DIR");
