@@ -158,12 +158,15 @@ void TEntryWrites::Flush() {
                     state_.WarEntries.begin() + static_cast<std::ptrdiff_t>(records_.size()));
     throw;
   }
+  std::vector<std::int32_t> written;
+  written.reserve(planned.size());
   for (const TPlanned& entry : planned) {
     state_.WarEntries[entry.index] = entry.after;
     frontEnd_.SetStatusText("DONE! Tarvanix Data File Updated! - " +
                             PlainDecimal(entry.after.Size) + " bytes written.");
-    frontEnd_.EntryWritten(entry.index);
+    written.push_back(entry.index);
   }
+  frontEnd_.EntriesWritten(written);
 }
 
 }  // namespace tarvex

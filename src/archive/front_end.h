@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/version.h"
 
@@ -47,8 +48,9 @@ class TFrontEnd {
 
   // The directory table was read afresh (or cleared): the entry list is to be rebuilt from it.
   virtual void EntryListReset() = 0;
-  // Entry `index` was just written through the one write path.
-  virtual void EntryWritten(std::int32_t /*index*/) {}
+  // The entries of one change were just written through the one write path: an undo takes them
+  // back together.
+  virtual void EntriesWritten(const std::vector<std::int32_t>& /*indices*/) {}
 };
 
 }  // namespace tarvex

@@ -158,7 +158,7 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   void SetOpenDialogFolder(const std::string& folder) override;
   void SetWindowCaption(const std::string& caption) override;
   void EntryListReset() override;
-  void EntryWritten(std::int32_t index) override;
+  void EntriesWritten(const std::vector<std::int32_t>& indices) override;
 
   void SetStatus(const QString& text);
 
@@ -328,7 +328,7 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   bool hexAlways_ = false;
   std::set<std::int32_t> written_;
   // This session's writes in their order, which Undo takes back from the end.
-  std::vector<std::int32_t> writes_;
+  std::vector<std::vector<std::int32_t>> writes_;  // per change, oldest first
   std::unique_ptr<QTemporaryDir> dragFolder_;
   bool exited_ = false;
 };

@@ -139,12 +139,13 @@ void TF_Main::UndoChange() {
   }
   if (!state_.History) return;
   const auto current = CurrentEntry();
-  std::vector<std::int32_t> writes = writes_;
+  std::vector<std::vector<std::int32_t>> writes = writes_;
   if (!state_.History->Undo(state_, *this)) return;
-  // Reading the directory again ended the marks: all but the undone write's come back.
+  // Reading the directory again ended the marks: all but the undone change's come back.
   if (!writes.empty()) writes.pop_back();
   writes_ = std::move(writes);
-  written_.insert(writes_.begin(), writes_.end());
+  for (const std::vector<std::int32_t>& change : writes_)
+    written_.insert(change.begin(), change.end());
   // The directory was read again, which empties the list's selection; the row that was current
   // shows its restored bytes, and the status keeps saying what was undone.
   const QString undone = SB->PanelText(0);

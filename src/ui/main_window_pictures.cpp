@@ -57,7 +57,9 @@ class TReplacedPasteQuestion : public TFrontEnd {
   }
   void SetWindowCaption(const std::string& caption) override { inner_.SetWindowCaption(caption); }
   void EntryListReset() override { inner_.EntryListReset(); }
-  void EntryWritten(std::int32_t index) override { inner_.EntryWritten(index); }
+  void EntriesWritten(const std::vector<std::int32_t>& indices) override {
+    inner_.EntriesWritten(indices);
+  }
 
  private:
   TFrontEnd& inner_;

@@ -211,9 +211,9 @@ void TF_Main::RefreshListFacts() {
   LV->viewport()->update();
 }
 
-void TF_Main::EntryWritten(std::int32_t index) {
-  writes_.push_back(index);
-  written_.insert(index);
+void TF_Main::EntriesWritten(const std::vector<std::int32_t>& indices) {
+  writes_.push_back(indices);
+  written_.insert(indices.begin(), indices.end());
   LV->viewport()->update();
 }
 

@@ -3,6 +3,8 @@
 #include <QTest>
 #include <filesystem>
 
+#include "archive/undo_history.h"
+#include "support/file_io.h"
 #include "support/settings.h"
 #include "testsupport/archive_files.h"
 #include "ui/entry_list.h"
@@ -95,6 +97,28 @@ TEST_F(PackWindowTest, BuildThenApplyWithThePasswordOfTheSettings) {
   Apply(pack);
   EXPECT_TRUE(Status().startsWith("Update Pack NOT APPLIED!")) << Status().toStdString();
   EXPECT_EQ(EntryBytesOf(other, 0), Entries(7)[0].bytes);
+}
+
+// The entries of an applied pack are one change: one Undo takes back every one of their marks.
+TEST_F(PackWindowTest, UndoingAnAppliedPackEndsTheMarksOfAllItsEntries) {
+  OpenArchive(Entries(1), "WAR1.DIR");
+  const std::string pack = temp.file("MOD.QVK");
+  Build(pack);
+  state.History = std::make_shared<TUndoHistory>(temp.file("cache"));
+  OpenArchive(Entries(7), "WAR2.DIR");
+  const std::string file = temp.file("new.dat");
+  WriteFileBytes(file, BytesOf("new"));
+  ClickRow(1);
+  services->openFiles.push_back(QString::fromStdString(file));
+  window->Command([this] { window->ImporttoSelectedEntry1->trigger(); });
+  ASSERT_EQ(window->WrittenEntries(), std::set<std::int32_t>{1});
+  Apply(pack);
+  ASSERT_EQ(Status(), "Tarvanix WAR file Updated!");
+  EXPECT_EQ(window->WrittenEntries(), (std::set<std::int32_t>{0, 1, 2}));
+  window->Command([this] { window->M_Undo->trigger(); });
+  EXPECT_EQ(window->WrittenEntries(), std::set<std::int32_t>{1});
+  window->Command([this] { window->M_Undo->trigger(); });
+  EXPECT_TRUE(window->WrittenEntries().empty());
 }
 
 // A real key press reaching the window while the build runs, or the window being closed.
