@@ -143,9 +143,13 @@ void TF_Main::ExportPicturesAsPng() {
       SetStatus(TextOfEntryName(name) +
                 QStringLiteral(" Not Exported: the picture cannot be read"));
     } else {
-      // Two entries of one name and different kinds do not overwrite each other.
+      // Entries of one name, of different kinds or the same, never overwrite each other's file:
+      // the name with its extension, then with its index too.
       std::string fileName = PngNameOf(name);
-      if (!used.insert(fileName).second) fileName = SafeEntryFileName(name) + ".png";
+      if (used.count(fileName) != 0) fileName = SafeEntryFileName(name) + ".png";
+      if (used.count(fileName) != 0) {
+        fileName = SafeEntryFileName(name) + "." + std::to_string(index) + ".png";
+      }
       used.insert(fileName);
       const std::string shown = (std::filesystem::path(folderPath) / fileName).string();
       if (WriteWholeFileIn(target, fileName, shown, png, state_.WarStream->Identity()) ==

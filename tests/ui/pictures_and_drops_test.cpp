@@ -149,6 +149,27 @@ TEST_F(PicturesAndDropsTest, AnExportedPictureEditedAndImportedKeepsItsPaletteBy
   EXPECT_EQ(window->WrittenEntries(), std::set<std::int32_t>{0});
 }
 
+TEST_F(PicturesAndDropsTest, PicturesOfOneNameAreExportedEachToAFileOfItsOwn) {
+  const std::vector<std::string> names = {"TITLE.BMP", "TITLE.PCX", "TITLE.BMP", "TITLE.BMP"};
+  std::vector<TNewEntry> entries;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    entries.push_back(
+        {names[i], i == 1 ? SmallPcx() : EncodeBmp8(ScrambledPicture(4, int(i) + 1))});
+  }
+  OpenArchive(entries);
+  const std::string folder = temp.file("out");
+  std::filesystem::create_directory(folder);
+  window->LV->selectAll();
+  services->folders.push_back(QString::fromStdString(folder));
+  window->Command([this] { window->M_ExportPng->trigger(); });
+  EXPECT_EQ(Status(), "4 of 4 pictures exported to " + QString::fromStdString(folder));
+  for (const char* file : {"TITLE.png", "TITLE.PCX.png", "TITLE.BMP.png", "TITLE.BMP.3.png"}) {
+    EXPECT_TRUE(std::filesystem::exists(folder + "/" + file)) << file;
+  }
+  EXPECT_EQ(QImage(QString::fromStdString(folder + "/TITLE.BMP.3.png")).height(), 4);
+  EXPECT_EQ(QImage(QString::fromStdString(folder + "/TITLE.BMP.png")).height(), 3);
+}
+
 TEST_F(PicturesAndDropsTest, ALongExportShowsItsProgressAndEscapeAbortsIt) {
   std::vector<TNewEntry> entries;
   for (int i = 0; i < 30; ++i) {
