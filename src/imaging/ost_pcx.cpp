@@ -57,6 +57,50 @@ inline void TakeBytes(TByteCursor& in, TRun& run, std::int64_t needed, Sink&& si
   }
 }
 
+// As TakeBytes, into `dest` with `room` bytes left there (bytes beyond it are dropped), the
+// literal bytes copied a block at a time as they lie in the buffer.
+inline void TakeBytesInto(TByteCursor& in, TRun& run, std::int64_t needed, std::uint8_t*& dest,
+                          std::int64_t& room) {
+  const auto put = [&](std::uint8_t value, std::int64_t repeat) {
+    const std::int64_t kept = std::max<std::int64_t>(std::min(repeat, room), 0);
+    std::memset(dest, value, std::size_t(kept));
+    dest += kept;
+    room -= kept;
+  };
+  while (needed > 0) {
+    if (run.count != 0) {
+      const std::int64_t n = std::min<std::int64_t>(run.count, needed);
+      put(run.value, n);
+      run.count = std::uint8_t(run.count - n);
+      needed -= n;
+      continue;
+    }
+    const std::uint8_t* here = in.Here();
+    const auto limit = std::size_t(std::min<std::int64_t>(std::int64_t(in.Available()), needed));
+    std::size_t literals = 0;
+    while (literals < limit && here[literals] < 0xC0) ++literals;
+    if (literals > 0) {
+      const std::int64_t kept = std::max<std::int64_t>(std::min(std::int64_t(literals), room), 0);
+      std::memcpy(dest, here, std::size_t(kept));
+      dest += kept;
+      room -= kept;
+      in.Skip(literals);
+      needed -= std::int64_t(literals);
+      continue;
+    }
+    // A run's count byte, or the buffer's end.
+    const std::uint8_t b = in.Next();
+    if (b < 0xC0) {
+      put(b, 1);
+      --needed;
+      continue;
+    }
+    // 0C0h gives a count of 0: nothing, and the next byte is read anew.
+    run.count = b & 0x3F;
+    run.value = in.Next();
+  }
+}
+
 struct TLine {
   std::uint8_t* row;
   std::int64_t rowBytes;
@@ -85,19 +129,7 @@ void DecodeBytePath(TByteCursor& in, TRun& run, const TLine& line) {
     std::uint8_t* dest = line.row + offset;
     std::int64_t room = offset < line.rowBytes ? (line.rowBytes - offset + step - 1) / step : 0;
     if (step == 1) {
-      TakeBytes(in, run, line.bytesPerLine, [&](std::uint8_t value, std::int64_t repeat) {
-        if (repeat == 1) {
-          if (room > 0) {
-            *dest++ = value;
-            --room;
-          }
-          return;
-        }
-        const std::int64_t n = std::min(repeat, room);
-        std::memset(dest, value, std::size_t(std::max<std::int64_t>(n, 0)));
-        dest += std::max<std::int64_t>(n, 0);
-        room -= std::max<std::int64_t>(n, 0);
-      });
+      TakeBytesInto(in, run, line.bytesPerLine, dest, room);
     } else {
       TakeBytes(in, run, line.bytesPerLine, [&](std::uint8_t value, std::int64_t repeat) {
         if (repeat == 1) {
