@@ -62,6 +62,15 @@ inline void TakeBytes(TByteCursor& in, TRun& run, std::int64_t needed, Sink&& si
 inline void TakeBytesInto(TByteCursor& in, TRun& run, std::int64_t needed, std::uint8_t*& dest,
                           std::int64_t& room) {
   const auto put = [&](std::uint8_t value, std::int64_t repeat) {
+    if (repeat <= 64 && room >= 64 && needed >= 64) {
+      // A run is at most 63 bytes: 64 stored at once while the row has room and the line will
+      // write those bytes again after the run.
+      const std::uint64_t pattern = value * 0x0101010101010101ULL;
+      for (int i = 0; i < 8; ++i) std::memcpy(dest + 8 * i, &pattern, sizeof pattern);
+      dest += repeat;
+      room -= repeat;
+      return;
+    }
     const std::int64_t kept = std::max<std::int64_t>(std::min(repeat, room), 0);
     std::memset(dest, value, std::size_t(kept));
     dest += kept;

@@ -153,6 +153,49 @@ TEST(PcxReader, Decoding) {
   for (const TCase& c : cases) Check(c);
 }
 
+// Wide lines, where runs and literals are written in blocks: every byte where the line puts it,
+// and the part of a row that a short line does not reach left as it was.
+TEST(PcxReader, WideLinesOfRunsAndLiterals) {
+  const auto join = [](std::initializer_list<TBytes> parts) {
+    TLittleEndianWriter w;
+    for (const TBytes& part : parts) w.Add(part);
+    return w.bytes;
+  };
+  // 63 sevens, one 8, then 64 literal twos.
+  const TBytes full = join({{0xFF, 7, 0xC1, 8}, TBytes(64, 2)});
+  const TBytes fullRow = join({TBytes(63, 7), {8}, TBytes(64, 2)});
+  // 95 ones and 5 nines: 100 bytes of a 200-pixel row.
+  const TBytes shortLine = join({TBytes(95, 1), {0xC5, 9}});
+  const TBytes shortRow = join({TBytes(95, 1), TBytes(5, 9), TBytes(100, 0)});
+  // A run cut at the end of a 64-byte line goes on in the next one.
+  const TBytes twoLines = {0xC2, 3, 0xFF, 4, 0xFF, 5};
+
+  const TCase cases[] = {
+      {"runs and literals across a 128-byte line",
+       Pcx({.xMax = 127, .bytesPerLine = 128}, full),
+       0,
+       128,
+       1,
+       8,
+       {fullRow}},
+      {"a line shorter than the row",
+       Pcx({.xMax = 199, .bytesPerLine = 100}, shortLine),
+       0,
+       200,
+       1,
+       8,
+       {shortRow}},
+      {"a run cut at the end of the line, the rest carried on",
+       Pcx({.xMax = 63, .yMax = 1, .bytesPerLine = 64}, twoLines),
+       0,
+       64,
+       2,
+       8,
+       {{4, 5, 5}, {3, 3, 4}}},
+  };
+  for (const TCase& c : cases) Check(c);
+}
+
 TEST(PcxReader, PaletteByVersionAndBits) {
   TBytes map;
   for (unsigned i = 0; i < 48; ++i) map.push_back(std::uint8_t(i));
