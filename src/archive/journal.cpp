@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "support/fault_points.h"
 #include "support/file_io.h"
+#include "support/page_buffer.h"
 #include "support/stream_error.h"
 
 namespace tarvex {
@@ -123,7 +124,7 @@ bool WriteJournal(TFile& journal, TWarFile& file, const std::vector<TByteRange>&
   PutU64(&header[24], identity.inode);
   PutU64(&header[32], static_cast<std::uint32_t>(ranges.size()));
   if (!put(header)) return false;
-  std::vector<std::uint8_t> chunk;
+  TPageBuffer chunk(CopyChunk);
   for (const TByteRange& range : ranges) {
     // Only bytes the file has can be old bytes; a range beyond its end saves what there is.
     const std::int64_t begin = std::clamp<std::int64_t>(range.offset, 0, archiveSize);
@@ -135,9 +136,8 @@ bool WriteJournal(TFile& journal, TWarFile& file, const std::vector<TByteRange>&
     if (!put(rangeHeader)) return false;
     for (std::int64_t pos = begin; pos < end;) {
       const auto take = static_cast<std::size_t>(std::min<std::int64_t>(end - pos, CopyChunk));
-      chunk.resize(take);
-      file.ReadExactlyAt(pos, chunk);
-      if (!put(chunk)) return false;
+      file.ReadExactlyAt(pos, chunk.first(take));
+      if (!put(chunk.first(take))) return false;
       pos += static_cast<std::int64_t>(take);
     }
   }
@@ -202,7 +202,7 @@ std::optional<TJournalContents> ReadJournal(const std::string& journalPath) {
   if (at != bodyEnd) return std::nullopt;
 
   TChecksum sum;
-  std::vector<std::uint8_t> chunk(std::min<std::uint64_t>(bodyEnd, CopyChunk));
+  TPageBuffer chunk(static_cast<std::size_t>(std::min<std::uint64_t>(bodyEnd, CopyChunk)));
   for (std::uint64_t pos = 0; pos < bodyEnd;) {
     const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(bodyEnd - pos, CopyChunk));
     if (journal.ReadAt(chunk.data(), take, pos) != take) return std::nullopt;
@@ -221,16 +221,15 @@ void PutBackOldBytes(const std::string& journalPath, const TJournalContents& con
                      TWarFile& file, bool cutAppended) {
   const TFile journal = OpenJournalToRead(journalPath);
   if (!journal.IsOpen()) throw StreamError::CannotOpen(journalPath);
-  std::vector<std::uint8_t> chunk;
+  TPageBuffer chunk(CopyChunk);
   for (const TJournalContents::TSaved& saved : contents.ranges) {
     for (std::int64_t done = 0; done < saved.length;) {
       const auto take =
           static_cast<std::size_t>(std::min<std::int64_t>(saved.length - done, CopyChunk));
-      chunk.resize(take);
       if (journal.ReadAt(chunk.data(), take, saved.at + static_cast<std::uint64_t>(done)) != take) {
         throw StreamError::ReadFailed();
       }
-      file.WriteAt(saved.offset + done, chunk);
+      file.WriteAt(saved.offset + done, chunk.first(take));
       done += static_cast<std::int64_t>(take);
     }
   }

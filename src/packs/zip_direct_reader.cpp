@@ -11,6 +11,8 @@
 #include <system_error>
 #include <vector>
 
+#include "support/page_buffer.h"
+
 namespace tarvex {
 
 namespace {
@@ -194,8 +196,7 @@ bool ReadPacked(const platform::TFile& file, std::uint64_t from, std::uint64_t c
                 TZipCrypto* crypto, Take take) {
   if (count == 0) return true;
   const auto chunkSize = static_cast<std::size_t>(std::min<std::uint64_t>(count, ReadChunk));
-  std::array<std::vector<std::uint8_t>, 2> chunks{std::vector<std::uint8_t>(chunkSize),
-                                                  std::vector<std::uint8_t>(chunkSize)};
+  std::array<TPageBuffer, 2> chunks{TPageBuffer(chunkSize), TPageBuffer(chunkSize)};
   const auto fetchInto = [&file, crypto](std::uint8_t* to, std::uint64_t at, std::size_t n) {
     return [&file, crypto, to, at, n] {
       if (!ReadAt(file, at, to, n)) return false;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "support/fault_points.h"
+#include "support/page_buffer.h"
 #include "support/stream_error.h"
 
 namespace tarvex {
@@ -24,12 +25,12 @@ bool FitsOffsets(const TFileStretch& from, std::uint64_t offset) {
 bool CopyThroughBuffer(const platform::TFile& from, std::uint64_t in, platform::TFile& to,
                        std::uint64_t out, std::uint64_t count) {
   constexpr std::size_t ChunkBytes = std::size_t{1} << 20;
-  const std::unique_ptr<std::uint8_t[]> chunk(new std::uint8_t[ChunkBytes]);
+  TPageBuffer chunk(ChunkBytes);
   while (count > 0) {
     const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(count, ChunkBytes));
-    const std::optional<std::size_t> got = from.ReadAt(chunk.get(), want, in);
+    const std::optional<std::size_t> got = from.ReadAt(chunk.data(), want, in);
     if (!got || *got == 0) return false;
-    if (!to.WriteAt(chunk.get(), *got, out)) return false;
+    if (!to.WriteAt(chunk.data(), *got, out)) return false;
     in += *got;
     out += *got;
     count -= *got;
