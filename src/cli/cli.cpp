@@ -72,11 +72,13 @@ std::span<const TVerb* const> AllVerbs() {
   return Verbs;
 }
 
-bool OpenArchive(const std::string& path, TVarConst& state, TConsoleFrontEnd& frontEnd,
-                 std::ostream& err) {
+namespace {
+
+bool OpenArchiveAs(const std::string& path, TVarConst& state, TConsoleFrontEnd& frontEnd,
+                   std::ostream& err, TOpenMode mode) {
   const bool printing = frontEnd.printStatus;
   frontEnd.printStatus = false;
-  OpenWarDIR(state, frontEnd, path);
+  OpenWarDIR(state, frontEnd, path, mode);
   frontEnd.printStatus = printing;
   // A rolled-back write is news whatever the verb.
   if (!state.OpenNotice.empty()) err << state.OpenNotice << '\n';
@@ -87,18 +89,16 @@ bool OpenArchive(const std::string& path, TVarConst& state, TConsoleFrontEnd& fr
   return true;
 }
 
+}  // namespace
+
+bool OpenArchive(const std::string& path, TVarConst& state, TConsoleFrontEnd& frontEnd,
+                 std::ostream& err) {
+  return OpenArchiveAs(path, state, frontEnd, err, TOpenMode::ReadWrite);
+}
+
 bool OpenArchiveForReading(const std::string& path, TVarConst& state, TConsoleFrontEnd& frontEnd,
                            std::ostream& err) {
-  const bool printing = frontEnd.printStatus;
-  frontEnd.printStatus = false;
-  OpenWarDIR(state, frontEnd, path, TOpenMode::ReadOnly);
-  frontEnd.printStatus = printing;
-  if (!state.OpenNotice.empty()) err << state.OpenNotice << '\n';
-  if (!state.WarStream) {
-    err << frontEnd.lastStatus << '\n';
-    return false;
-  }
-  return true;
+  return OpenArchiveAs(path, state, frontEnd, err, TOpenMode::ReadOnly);
 }
 
 int UsageError(const TVerb& verb, std::ostream& err, const std::string& message) {
