@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "cli/cli.h"
+#include "tarvex_run.h"
 #include "testsupport/archive_files.h"
 #include "testsupport/temp_dir.h"
 
@@ -16,19 +16,10 @@ using testing::RawRecord;
 using testing::ReadFileBytes;
 using testing::TTempDir;
 
-struct TRun {
-  int status = -1;
-  std::string out, err;
-};
+using testing::TRun;
 
 TRun Tarvex(const std::vector<std::string>& args) {
-  std::istringstream in;
-  std::ostringstream out, err;
-  TRun run;
-  run.status = RunTarvex(args, in, out, err);
-  run.out = out.str();
-  run.err = err.str();
-  return run;
+  return testing::RunTool(args);
 }
 
 std::string TextOf(const std::vector<std::uint8_t>& bytes) {

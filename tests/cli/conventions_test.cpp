@@ -15,6 +15,7 @@
 #include "cli/cli.h"
 #include "support/fault_points.h"
 #include "support/stream_error.h"
+#include "tarvex_run.h"
 #include "testsupport/archive_files.h"
 #include "testsupport/fake_front_end.h"
 #include "testsupport/temp_dir.h"
@@ -26,10 +27,7 @@ using testing::BytesOf;
 using testing::ReadFileBytes;
 using testing::TTempDir;
 
-struct TRun {
-  int status = -1;
-  std::string out, err;
-};
+using testing::TRun;
 
 class Conventions : public ::testing::Test {
  protected:
@@ -48,13 +46,7 @@ class Conventions : public ::testing::Test {
       if (arg == "$A") arg = archive;
       if (arg == "$D") arg = folder;
     }
-    std::istringstream in(input);
-    std::ostringstream out, err;
-    TRun run;
-    run.status = RunTarvex(args, in, out, err);
-    run.out = out.str();
-    run.err = err.str();
-    return run;
+    return testing::RunTool(args, input);
   }
 
   TTempDir dir;
