@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
@@ -22,14 +21,6 @@ namespace {
 constexpr QRgb Blue = 0xff0000ff;
 constexpr QRgb Red = 0xffff0000;
 
-std::vector<std::uint8_t> BmpOf(const QImage& picture) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  picture.save(&buffer, "BMP");
-  return {bytes.begin(), bytes.end()};
-}
-
 QImage Filled(int width, int height, QRgb colour) {
   QImage picture(width, height, QImage::Format_RGB32);
   picture.fill(colour);
@@ -39,10 +30,10 @@ QImage Filled(int width, int height, QRgb colour) {
 class ClipboardWindowTest : public TWindowTest {
  protected:
   ClipboardWindowTest() : archive(temp.file("WAR1.DIR")) {
-    WriteArchive(archive, {{"PIC.BMP", BmpOf(Filled(64, 32, Blue))},
+    WriteArchive(archive, {{"PIC.BMP", FileOf(Filled(64, 32, Blue))},
                            {"NOTE.STR", BytesOf("first\r\nsecond")},
                            {"PIC.PCX", BytesOf("not a picture")},
-                           {"low.bmp", BmpOf(Filled(8, 8, Blue))},
+                           {"low.bmp", FileOf(Filled(8, 8, Blue))},
                            {"NOTES.DOC", BytesOf("a text of another name")}});
     // NOTES.DOC is marked as text (TextFlag 1) although its name is not that of a text entry.
     std::vector<std::uint8_t> file = ReadFileBytes(archive);
@@ -127,7 +118,7 @@ TEST_F(ClipboardWindowTest, RefusedPastesSayWhyAndChangeNothing) {
 
   // The picture still on display belongs to the archive that was open before.
   Choose("PIC.BMP");
-  OpenArchive({{"PIC.BMP", BmpOf(Filled(64, 32, Red))}}, "WAR2.DIR");
+  OpenArchive({{"PIC.BMP", FileOf(Filled(64, 32, Red))}}, "WAR2.DIR");
   window->LV->setCurrentRow(0);
   window->Paste1->trigger();
   EXPECT_EQ(Status(), "PIC.BMP Not Pasted: no picture on display");

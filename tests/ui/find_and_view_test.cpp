@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -19,14 +18,6 @@
 
 namespace tarvex::testing {
 namespace {
-
-std::vector<std::uint8_t> BmpOf(const QImage& picture) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  picture.save(&buffer, "BMP");
-  return {bytes.begin(), bytes.end()};
-}
 
 // A picture whose left half is red and right half blue.
 QImage RedBlue(int width, int height) {
@@ -126,9 +117,9 @@ TEST_F(FindAndViewTest, SortingChangesTheRowsButNeitherTheIndicesNorTheArchive) 
 }
 
 TEST_F(FindAndViewTest, ZoomLevelsStayForTheNextPictureAndDrawSharpPixels) {
-  OpenArchive({{"WIDE.BMP", BmpOf(RedBlue(10, 4))},
-               {"SMALL.BMP", BmpOf(RedBlue(2, 2))},
-               {"LARGE.BMP", BmpOf(RedBlue(100, 60))}});
+  OpenArchive({{"WIDE.BMP", FileOf(RedBlue(10, 4))},
+               {"SMALL.BMP", FileOf(RedBlue(2, 2))},
+               {"LARGE.BMP", FileOf(RedBlue(100, 60))}});
   ClickRow(RowOf("WIDE.BMP"));
   ASSERT_EQ(Shown(), QSize(10, 4));
   struct TCase {

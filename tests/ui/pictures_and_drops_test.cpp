@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDropEvent>
 #include <QImage>
 #include <QLabel>
@@ -51,14 +50,6 @@ std::vector<std::uint8_t> SmallPcx() {
     file.push_back(7);
   }
   return file;
-}
-
-std::vector<std::uint8_t> FileOf(const QImage& picture, const char* format) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  picture.save(&buffer, format);
-  return {bytes.begin(), bytes.end()};
 }
 
 QMimeData* FilesData(const std::vector<std::string>& paths) {

@@ -1,5 +1,6 @@
 #include "window_fixture.h"
 
+#include <QBuffer>
 #include <QDialog>
 #include <QListWidget>
 #include <QTest>
@@ -84,6 +85,14 @@ std::vector<std::uint8_t> EntryBytesOf(const std::string& archive, int index) {
   const auto file = ReadFileBytes(archive);
   const TWarDirEntry record = RecordInFile(archive, index);
   return {file.begin() + record.Offset, file.begin() + record.Offset + record.Size};
+}
+
+std::vector<std::uint8_t> FileOf(const QImage& picture, const char* format) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  picture.save(&buffer, format);
+  return {bytes.begin(), bytes.end()};
 }
 
 TActWhen::TActWhen(std::function<bool()> when, std::function<void()> act)

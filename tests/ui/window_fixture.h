@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QStringList>
 #include <QTimer>
 #include <deque>
@@ -55,6 +56,9 @@ class TFakeWindowServices : public TWindowServices {
 
 // The bytes of entry `index` as the archive file holds them.
 std::vector<std::uint8_t> EntryBytesOf(const std::string& archive, int index);
+
+// The bytes of `picture` saved as a file of `format` ("BMP", "PNG", ...) by Qt's writer.
+std::vector<std::uint8_t> FileOf(const QImage& picture, const char* format = "BMP");
 
 // Runs `act` once from the event loop, as soon as `when` holds at a moment the window lets events
 // through (a long command's check point, or the zip components' reports).
