@@ -3,6 +3,7 @@
 #include "packs/info_text.h"
 #include "packs/pack_commands.h"
 #include "packs/pack_payload.h"
+#include "packs/pack_spool.h"
 #include "packs/pack_zip_reader.h"
 #include "support/formatting.h"
 
@@ -56,7 +57,9 @@ TApplyEnd ApplyRecords(TVarConst& state, TPackProgress& progress, TPackPayloadRe
         ++matchedRecords;
       }
       // Straight from the payload: a second copy of a large entry would double the peak.
-      if (!writes.Add(static_cast<std::uint16_t>(index), next.bytes)) ++notApplied;
+      const bool added = next.stretch ? writes.Add(static_cast<std::uint16_t>(index), *next.stretch)
+                                      : writes.Add(static_cast<std::uint16_t>(index), next.bytes);
+      if (!added) ++notApplied;
       if (writes.PendingBytes() >= GroupBytes || writes.Pending() >= GroupEntries) writes.Flush();
       state.ProgressPercent =
           static_cast<std::uint8_t>(50 + matchedRecords * 50 / reader.RecordCount());
@@ -111,8 +114,9 @@ TPackCommandResult LoadUpdatePack(TVarConst& state, TFrontEnd& frontEnd, TPackPr
     frontEnd.SetStatusText(text);
   };
   try {
+    TPackSpool spool(state);
     const TZipReadResult read = ExtractZipEntry(
-        *chosen, DataEntryName, password, state.PackBuffer,
+        *chosen, DataEntryName, password, spool,
         [&](int percent) { UpdatePerc(state, progress, TZipComponent::UnZip, percent); });
     if (CheckPoint(progress, true)) {
       finish(PackAbortedText);
@@ -122,7 +126,7 @@ TPackCommandResult LoadUpdatePack(TVarConst& state, TFrontEnd& frontEnd, TPackPr
       finish(NotAppliedText(read));
       return TPackCommandResult::NotApplied;
     }
-    TPackPayloadReader reader(state.PackBuffer);
+    TPackPayloadReader reader = spool.Reader();
     switch (ApplyPayload(state, frontEnd, progress, reader, notApplied)) {
       case TApplyEnd::Complete:
         break;

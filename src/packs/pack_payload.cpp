@@ -1,8 +1,11 @@
 #include "packs/pack_payload.h"
 
+#include <algorithm>
+#include <array>
 #include <stdexcept>
 
 #include "support/le_bytes.h"
+#include "support/stream_error.h"
 
 namespace tarvex {
 
@@ -25,27 +28,55 @@ void FinishPackPayload(TByteBuffer& payload, std::uint16_t recordCount) {
   StoreU16(payload.data(), recordCount);
 }
 
-TPackPayloadReader::TPackPayloadReader(std::span<const std::uint8_t> payload) : payload_(payload) {
-  if (payload_.size() >= PackRecordCountSize) {
+TPackPayloadReader::TPackPayloadReader(std::span<const std::uint8_t> payload)
+    : payload_(payload), size_(payload.size()) {
+  if (size_ >= PackRecordCountSize) {
     recordCount_ = static_cast<std::uint16_t>(payload_[0] | payload_[1] << 8);
     position_ = PackRecordCountSize;
   }
 }
 
+TPackPayloadReader::TPackPayloadReader(const platform::TFile& file, std::uint64_t size)
+    : file_(&file), size_(size) {
+  if (size_ >= PackRecordCountSize) {
+    std::array<std::uint8_t, PackRecordCountSize> count{};
+    Fetch(count.data(), count.size());
+    recordCount_ = static_cast<std::uint16_t>(count[0] | count[1] << 8);
+    position_ = PackRecordCountSize;
+  }
+}
+
+void TPackPayloadReader::Fetch(std::uint8_t* to, std::size_t count) const {
+  if (!file_) {
+    std::copy_n(payload_.data() + position_, count, to);
+    return;
+  }
+  const std::optional<std::size_t> got = file_->ReadAt(to, count, position_);
+  if (!got || *got != count) throw StreamError::ReadFailed();
+}
+
 TPayloadStep TPackPayloadReader::Next(TPackRecord& out) {
   while (recordsRead_ < recordCount_) {
-    const std::size_t left = payload_.size() - position_;
+    const std::uint64_t left = size_ - position_;
     if (left < WarRecordSize) return TPayloadStep::Damaged;
-    const TWarDirEntry record = TWarDirEntry::FromBytes(payload_.data() + position_);
+    std::array<std::uint8_t, WarRecordSize> bytes{};
+    Fetch(bytes.data(), bytes.size());
+    const TWarDirEntry record = TWarDirEntry::FromBytes(bytes.data());
     if (record.Size < 0) return TPayloadStep::Damaged;
-    const auto size = static_cast<std::size_t>(record.Size);
+    const auto size = static_cast<std::uint64_t>(record.Size);
     if (left - WarRecordSize < size) return TPayloadStep::Damaged;
-    const std::size_t start = position_ + WarRecordSize;
+    const std::uint64_t start = position_ + WarRecordSize;
     position_ = start + size;
     ++recordsRead_;
     if (size == 0) continue;
     out.record = record;
-    out.bytes = payload_.subspan(start, size);
+    if (file_) {
+      out.bytes = {};
+      out.stretch = TFileStretch{file_, start, size};
+    } else {
+      out.bytes = payload_.subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(size));
+      out.stretch.reset();
+    }
     return TPayloadStep::Record;
   }
   return TPayloadStep::End;

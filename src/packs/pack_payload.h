@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "archive/var_const.h"
 #include "archive/war_dir_entry.h"
+#include "platform/platform.h"
+#include "support/file_copy.h"
 
 namespace tarvex {
 
@@ -30,7 +33,9 @@ void FinishPackPayload(TByteBuffer& payload, std::uint16_t recordCount);
 
 struct TPackRecord {
   TWarDirEntry record;
+  // The entry's bytes: in memory for a payload in memory, else a stretch of the payload's file.
   std::span<const std::uint8_t> bytes;
+  std::optional<TFileStretch> stretch;
 };
 
 enum class TPayloadStep {
@@ -45,6 +50,9 @@ enum class TPayloadStep {
 class TPackPayloadReader {
  public:
   explicit TPackPayloadReader(std::span<const std::uint8_t> payload);
+  // The payload as the first `size` bytes of `file`, which must stay open while it is read.
+  // Throws StreamError "Stream read error" when the file cannot be read.
+  TPackPayloadReader(const platform::TFile& file, std::uint64_t size);
 
   std::uint16_t RecordCount() const { return recordCount_; }
   // Records taken so far, the passed-over ones included; at Damaged, the number of the record
@@ -54,8 +62,13 @@ class TPackPayloadReader {
   TPayloadStep Next(TPackRecord& out);
 
  private:
+  // `count` bytes at `position_`, which the payload has.
+  void Fetch(std::uint8_t* to, std::size_t count) const;
+
   std::span<const std::uint8_t> payload_;
-  std::size_t position_ = 0;
+  const platform::TFile* file_ = nullptr;
+  std::uint64_t size_ = 0;
+  std::uint64_t position_ = 0;
   std::uint16_t recordCount_ = 0;
   std::uint16_t recordsRead_ = 0;
 };

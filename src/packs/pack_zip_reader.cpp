@@ -76,9 +76,9 @@ constexpr std::uint64_t MaxDeflateRatio = 1032;
 
 TZipReadResult ExtractWith(TReaderKind kind, const std::string& zipPath,
                            const std::string& entryName, const std::string& password,
-                           std::uint64_t fileSize, TByteBuffer& out, const TZipReadReport& report,
+                           std::uint64_t fileSize, TZipEntrySink& out, const TZipReadReport& report,
                            std::uint64_t maxBytes) {
-  out.clear();
+  out.Clear();
   // Before the reader, which reads from it until it is freed.
   auto source = std::make_unique<TFileThenEndRecord>();
   TArchivePtr reader(archive_read_new());
@@ -119,10 +119,9 @@ TZipReadResult ExtractWith(TReaderKind kind, const std::string& zipPath,
   if (archive_entry_size_is_set(entry) && archive_entry_size(entry) >= 0) {
     expected = static_cast<std::uint64_t>(archive_entry_size(entry));
     if (expected > maxBytes) return TZipReadResult::TooLarge;
-    const std::uint64_t believable =
-        fileSize >= expected / MaxDeflateRatio ? expected : fileSize * MaxDeflateRatio;
-    out.reserve(static_cast<std::size_t>(believable));
   }
+  // A size the bytes cannot reach is not trusted with room before they arrive.
+  out.Begin(fileSize >= expected / MaxDeflateRatio ? expected : fileSize * MaxDeflateRatio);
   int lastPercent = -1;
   auto tell = [&](int percent) {
     if (percent == lastPercent || !report) return;
@@ -137,25 +136,24 @@ TZipReadResult ExtractWith(TReaderKind kind, const std::string& zipPath,
     if (status == ARCHIVE_EOF) break;
     // A bad CRC or a wrong size arrives as ARCHIVE_WARN after the bytes were delivered.
     if (status != ARCHIVE_OK) {
-      out.clear();
+      out.Clear();
       return TZipReadResult::Unreadable;
     }
     if (length == 0) continue;
-    if (offset < 0 || static_cast<std::uint64_t>(offset) != out.size()) {
-      out.clear();
+    if (offset < 0 || static_cast<std::uint64_t>(offset) != out.Size()) {
+      out.Clear();
       return TZipReadResult::Unreadable;
     }
-    if (length > maxBytes - out.size()) {
-      out.clear();
+    if (length > maxBytes - out.Size()) {
+      out.Clear();
       return TZipReadResult::TooLarge;
     }
-    const auto* bytes = static_cast<const std::uint8_t*>(block);
-    out.insert(out.end(), bytes, bytes + length);
+    out.Take(static_cast<const std::uint8_t*>(block), length);
     if (expected > 0)
-      tell(static_cast<int>(std::min<std::uint64_t>(out.size(), expected) * 100 / expected));
+      tell(static_cast<int>(std::min<std::uint64_t>(out.Size(), expected) * 100 / expected));
   }
-  if (expected != 0 && out.size() != expected) {
-    out.clear();
+  if (expected != 0 && out.Size() != expected) {
+    out.Clear();
     return TZipReadResult::Unreadable;
   }
   tell(100);
@@ -164,10 +162,26 @@ TZipReadResult ExtractWith(TReaderKind kind, const std::string& zipPath,
 
 }  // namespace
 
+void TZipBufferSink::Begin(std::uint64_t expected) {
+  out_.clear();
+  out_.reserve(static_cast<std::size_t>(expected));
+}
+
+void TZipBufferSink::Take(const std::uint8_t* bytes, std::size_t count) {
+  out_.insert(out_.end(), bytes, bytes + count);
+}
+
 TZipReadResult ExtractZipEntry(const std::string& zipPath, const std::string& entryName,
                                const std::string& password, TByteBuffer& out,
                                const TZipReadReport& report, std::uint64_t maxBytes) {
-  out.clear();
+  TZipBufferSink sink(out);
+  return ExtractZipEntry(zipPath, entryName, password, sink, report, maxBytes);
+}
+
+TZipReadResult ExtractZipEntry(const std::string& zipPath, const std::string& entryName,
+                               const std::string& password, TZipEntrySink& out,
+                               const TZipReadReport& report, std::uint64_t maxBytes) {
+  out.Clear();
   struct stat info {};
   if (::stat(zipPath.c_str(), &info) != 0 || ::access(zipPath.c_str(), R_OK) != 0) {
     throw StreamError::CannotOpen(zipPath);
@@ -191,7 +205,7 @@ TZipReadResult ExtractZipEntry(const std::string& zipPath, const std::string& en
   if (streamable == TZipReadResult::Extracted) return streamable;
   // The seekable reader's verdict names the trouble better unless it could not read the
   // archive at all.
-  out.clear();
+  out.Clear();
   return seekable == TZipReadResult::NotReadable ? streamable : seekable;
 }
 

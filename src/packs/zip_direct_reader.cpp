@@ -227,7 +227,7 @@ bool ReadPacked(const platform::TFile& file, std::uint64_t from, std::uint64_t c
 }
 
 bool Extract(const platform::TFile& file, std::uint64_t fileSize, const std::string& entryName,
-             const std::string& password, TByteBuffer& out, const TZipReadReport& report,
+             const std::string& password, TZipEntrySink& out, const TZipReadReport& report,
              std::uint64_t maxBytes) {
   const auto place = FindEntry(file, fileSize, entryName);
   if (!place) return false;
@@ -300,9 +300,8 @@ bool Extract(const platform::TFile& file, std::uint64_t fileSize, const std::str
     packed -= EncryptionHeaderSize;
   }
 
-  out.clear();
-  out.resize(place->size);
-  std::size_t written = 0;
+  out.Begin(place->size);
+  std::uint64_t written = 0;
   uLong crc = crc32(0, nullptr, 0);
   int lastPercent = -1;
   const auto tell = [&](int percent) {
@@ -312,18 +311,25 @@ bool Extract(const platform::TFile& file, std::uint64_t fileSize, const std::str
   };
   bool ok = false;
   if (place->method == MethodStored) {
-    ok = packed == place->size &&
-         ReadPacked(file, from, packed, crypto ? &*crypto : nullptr,
-                    [&](const std::uint8_t* bytes, std::size_t n) {
-                      std::copy(bytes, bytes + n, out.data() + written);
-                      crc = crc32(crc, out.data() + written, static_cast<uInt>(n));
-                      written += n;
-                      tell(static_cast<int>(std::uint64_t{written} * 100 / place->size));
-                      return true;
-                    });
+    ok = packed == place->size && ReadPacked(file, from, packed, crypto ? &*crypto : nullptr,
+                                             [&](const std::uint8_t* bytes, std::size_t n) {
+                                               crc = crc32(crc, bytes, static_cast<uInt>(n));
+                                               out.Take(bytes, n);
+                                               written += n;
+                                               tell(static_cast<int>(written * 100 / place->size));
+                                               return true;
+                                             });
   } else {
     z_stream stream{};
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return false;
+    // Ended also when the sink throws.
+    struct TInflateEnd {
+      z_stream& stream;
+      ~TInflateEnd() { inflateEnd(&stream); }
+    } ending{stream};
+    // Inflated into a buffer that stays in the cache, and handed on a megabyte at a time.
+    TPageBuffer inflated(ReadChunk);
+    std::size_t held = 0;
     bool ended = false;
     ok = ReadPacked(file, from, packed, crypto ? &*crypto : nullptr,
                     [&](const std::uint8_t* bytes, std::size_t n) {
@@ -331,17 +337,23 @@ bool Extract(const platform::TFile& file, std::uint64_t fileSize, const std::str
                       stream.next_in = const_cast<Bytef*>(bytes);
                       stream.avail_in = static_cast<uInt>(n);
                       while (stream.avail_in > 0) {
-                        const std::size_t room = out.size() - written;
+                        const std::uint64_t room = place->size - written;
                         if (room == 0) return false;
-                        const std::size_t step = std::min(room, InflateStep);
-                        stream.next_out = out.data() + written;
+                        const auto step = static_cast<std::size_t>(
+                            std::min<std::uint64_t>({room, InflateStep, inflated.size() - held}));
+                        stream.next_out = inflated.data() + held;
                         stream.avail_out = static_cast<uInt>(step);
                         const int status = inflate(&stream, Z_NO_FLUSH);
                         const std::size_t produced = step - stream.avail_out;
                         // While the bytes are still in the cache.
-                        crc = crc32(crc, out.data() + written, static_cast<uInt>(produced));
+                        crc = crc32(crc, inflated.data() + held, static_cast<uInt>(produced));
+                        held += produced;
                         written += produced;
-                        tell(static_cast<int>(std::uint64_t{written} * 100 / place->size));
+                        if (held == inflated.size() || status == Z_STREAM_END) {
+                          out.Take(inflated.data(), held);
+                          held = 0;
+                        }
+                        tell(static_cast<int>(written * 100 / place->size));
                         if (status == Z_STREAM_END) {
                           ended = true;
                           return stream.avail_in == 0;
@@ -351,10 +363,9 @@ bool Extract(const platform::TFile& file, std::uint64_t fileSize, const std::str
                       return true;
                     }) &&
          ended;
-    inflateEnd(&stream);
   }
   if (!ok || written != place->size || crc != place->crc) {
-    out.clear();
+    out.Clear();
     return false;
   }
   tell(100);
@@ -365,8 +376,9 @@ bool Extract(const platform::TFile& file, std::uint64_t fileSize, const std::str
 
 bool ExtractZipEntryDirect(const platform::TFile& file, std::uint64_t fileSize,
                            const std::string& entryName, const std::string& password,
-                           TByteBuffer& out, const TZipReadReport& report, std::uint64_t maxBytes) {
-  out.clear();
+                           TZipEntrySink& out, const TZipReadReport& report,
+                           std::uint64_t maxBytes) {
+  out.Clear();
   // The general reader takes no empty password at all, encrypted entry or not.
   if (password.empty()) return false;
   return Extract(file, fileSize, entryName, password, out, report, maxBytes);

@@ -16,6 +16,7 @@ namespace tarvex {
 // reader then answers.
 bool ExtractZipEntryDirect(const platform::TFile& file, std::uint64_t fileSize,
                            const std::string& entryName, const std::string& password,
-                           TByteBuffer& out, const TZipReadReport& report, std::uint64_t maxBytes);
+                           TZipEntrySink& out, const TZipReadReport& report,
+                           std::uint64_t maxBytes);
 
 }  // namespace tarvex

@@ -4,9 +4,10 @@
 
 namespace tarvex::faults {
 
-// Every write and every sync that changes an archive or its journal passes one fault point. The
-// tests count them and arm one to fail (or to end the process), to show that a failure or a crash
-// at any of them leaves each entry whole. Unarmed, a fault point costs one increment and one test.
+// Every write and every sync that changes an archive or its journal, and every write of a pack's
+// payload on its way in, passes one fault point. The tests count them and arm one to fail (or to
+// end the process), to show that a failure or a crash at any of them leaves each entry whole.
+// Unarmed, a fault point costs one increment and one test.
 
 enum class TFault : std::uint8_t {
   None,

@@ -291,9 +291,10 @@ std::optional<TByteBuffer> ReadDirect(const std::string& zip, const std::string&
   const platform::TFile file = platform::OpenFile(platform::Utf8Path(zip), platform::ReadOnly);
   if (!file.IsOpen()) return std::nullopt;
   TByteBuffer out{1, 2, 3};
+  TZipBufferSink sink(out);
   std::vector<int> reports;
   const bool read = ExtractZipEntryDirect(
-      file, std::filesystem::file_size(zip), "DATA", password, out,
+      file, std::filesystem::file_size(zip), "DATA", password, sink,
       [&](int percent) { reports.push_back(percent); }, MaxPackPayloadBytes);
   if (!read) {
     EXPECT_TRUE(out.empty());
