@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <future>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "support/page_buffer.h"
@@ -178,15 +180,89 @@ std::optional<TEntryPlace> FindEntry(const platform::TFile& file, std::uint64_t 
   return found;
 }
 
-// Starts `fetch` on a thread of its own, or runs it here when no thread can be had.
-template <typename Fetch>
-std::future<bool> FetchAhead(Fetch fetch) {
-  try {
-    return std::async(std::launch::async, fetch);
-  } catch (const std::system_error&) {
-    return std::async(std::launch::deferred, fetch);
+// Reads stored bytes and decrypts them, on a thread of its own that lives for the whole entry: a
+// thread started for each chunk would often begin on the busy core beside this one, and the two
+// would take turns instead of running side by side. Without a thread to be had, it works here.
+class TFetcher {
+ public:
+  TFetcher(const platform::TFile& file, TZipCrypto* crypto) : file_(file), crypto_(crypto) {
+    try {
+      thread_ = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+    }
   }
-}
+  TFetcher(const TFetcher&) = delete;
+  TFetcher& operator=(const TFetcher&) = delete;
+  ~TFetcher() {
+    if (!thread_.joinable()) return;
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+
+  // Starts on `count` bytes at `offset` into `to`; the one before must have been waited for.
+  void Start(std::uint8_t* to, std::uint64_t offset, std::size_t count) {
+    if (!thread_.joinable()) {
+      done_ = Fetch(to, offset, count);
+      return;
+    }
+    {
+      const std::lock_guard lock(mutex_);
+      asked_ = {to, offset, count};
+      pending_ = true;
+    }
+    changed_.notify_all();
+  }
+
+  // Whether the last one started was read and decrypted whole.
+  bool Wait() {
+    if (!thread_.joinable()) return done_;
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !pending_; });
+    return done_;
+  }
+
+ private:
+  struct TAsked {
+    std::uint8_t* to = nullptr;
+    std::uint64_t offset = 0;
+    std::size_t count = 0;
+  };
+
+  bool Fetch(std::uint8_t* to, std::uint64_t offset, std::size_t count) const {
+    if (!ReadAt(file_, offset, to, count)) return false;
+    if (crypto_) crypto_->Decrypt(to, count);
+    return true;
+  }
+
+  void Run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return stopping_ || pending_; });
+      if (stopping_) return;
+      const TAsked asked = asked_;
+      lock.unlock();
+      const bool done = Fetch(asked.to, asked.offset, asked.count);
+      lock.lock();
+      done_ = done;
+      pending_ = false;
+      changed_.notify_all();
+    }
+  }
+
+  const platform::TFile& file_;
+  TZipCrypto* crypto_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  TAsked asked_;
+  bool pending_ = false;
+  bool done_ = false;
+  bool stopping_ = false;
+  std::thread thread_;
+};
 
 // Reads the entry's stored bytes in chunks and hands each, decrypted, to `take`. The key update
 // is a chain from byte to byte that no core runs faster, so the next chunk is read and decrypted
@@ -197,30 +273,21 @@ bool ReadPacked(const platform::TFile& file, std::uint64_t from, std::uint64_t c
   if (count == 0) return true;
   const auto chunkSize = static_cast<std::size_t>(std::min<std::uint64_t>(count, ReadChunk));
   std::array<TPageBuffer, 2> chunks{TPageBuffer(chunkSize), TPageBuffer(chunkSize)};
-  const auto fetchInto = [&file, crypto](std::uint8_t* to, std::uint64_t at, std::size_t n) {
-    return [&file, crypto, to, at, n] {
-      if (!ReadAt(file, at, to, n)) return false;
-      if (crypto) crypto->Decrypt(to, n);
-      return true;
-    };
-  };
+  // After the chunks, so that leaving early waits for the thread before they go.
+  TFetcher fetcher(file, crypto);
   std::size_t current = 0;
   std::size_t size = chunkSize;
-  // Declared after the chunks, so that leaving early waits for the thread before they go.
-  std::future<bool> next = FetchAhead(fetchInto(chunks[current].data(), from, size));
+  fetcher.Start(chunks[current].data(), from, size);
   for (;;) {
-    if (!next.get()) return false;
+    if (!fetcher.Wait()) return false;
     const std::size_t have = size;
     from += have;
     count -= have;
     if (count > 0) {
       size = static_cast<std::size_t>(std::min<std::uint64_t>(count, chunkSize));
-      next = FetchAhead(fetchInto(chunks[1 - current].data(), from, size));
+      fetcher.Start(chunks[1 - current].data(), from, size);
     }
-    if (!take(chunks[current].data(), have)) {
-      if (next.valid()) next.wait();
-      return false;
-    }
+    if (!take(chunks[current].data(), have)) return false;
     if (count == 0) return true;
     current = 1 - current;
   }
