@@ -7,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 #include <span>
+#include <system_error>
+#include <thread>
 
 #include "archive/war_dir_entry.h"
 #include "platform/platform.h"
@@ -148,6 +150,17 @@ bool WriteJournal(TFile& journal, TWarFile& file, const std::vector<TByteRange>&
   return GuardedSync(journal, true);
 }
 
+// A removed file gives its blocks back when its last handle is closed, which takes a while for a
+// large one: the journal's handle is held over its removal and closed on a thread of its own,
+// beside the next write.
+void CloseAside(TFile file) {
+  try {
+    std::thread([closing = std::move(file)]() mutable { closing.Close(); }).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had: the file was closed here.
+  }
+}
+
 }  // namespace
 
 std::uint64_t JournalChecksum(const std::uint8_t* bytes, std::size_t count) {
@@ -265,20 +278,18 @@ TArchiveTransaction::TArchiveTransaction(TWarFile& file, const std::vector<TByte
   RecoverInterruptedWrite(file);
   const std::int64_t archiveSize = file.Size();
   bool written = false;
-  {
-    TFile journal =
-        platform::OpenFile(platform::Utf8Path(journalPath_),
-                           platform::WriteOnly | platform::Create | platform::MustCreate |
-                               platform::NoFollow | platform::OwnerOnly);
-    if (!journal.IsOpen()) throw NoJournal(journalPath_);
-    try {
-      written = WriteJournal(journal, file, ranges, archiveSize, journalSize_);
-    } catch (const StreamError&) {
-      written = false;
-    }
+  journal_ = platform::OpenFile(platform::Utf8Path(journalPath_),
+                                platform::WriteOnly | platform::Create | platform::MustCreate |
+                                    platform::NoFollow | platform::OwnerOnly);
+  if (!journal_.IsOpen()) throw NoJournal(journalPath_);
+  try {
+    written = WriteJournal(journal_, file, ranges, archiveSize, journalSize_);
+  } catch (const StreamError&) {
+    written = false;
   }
   if (!written || !GuardedSyncFolderOf(journalPath_)) {
     // The archive is untouched: the journal, whole or not, holds nothing worth keeping.
+    journal_.Close();
     RemoveFileIfPresent(journalPath_);
     throw NoJournal(journalPath_);
   }
@@ -320,6 +331,7 @@ bool TArchiveTransaction::Commit(const std::string& keepAs) {
     throw StreamError::WriteFailed();
   }
   open_ = false;
+  CloseAside(std::move(journal_));
   // The change is durable; should the removal not be, a power cut brings the journal back and the
   // next open rolls the change back, which leaves the archive whole as well.
   GuardedSyncFolderOf(journalPath_);

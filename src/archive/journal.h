@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "archive/war_file.h"
+#include "platform/platform.h"
 
 namespace tarvex {
 
@@ -86,6 +87,7 @@ class TArchiveTransaction {
  private:
   TWarFile& file_;
   std::string journalPath_;
+  platform::TFile journal_;  // held open until the commit; see CloseAside
   std::uint64_t journalSize_ = 0;
   bool open_ = true;
 };
