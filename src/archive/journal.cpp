@@ -154,6 +154,7 @@ bool WriteJournal(TFile& journal, TWarFile& file, const std::vector<TByteRange>&
 // large one: the journal's handle is held over its removal and closed on a thread of its own,
 // beside the next write.
 void CloseAside(TFile file) {
+  if (!file.IsOpen()) return;
   try {
     std::thread([closing = std::move(file)]() mutable { closing.Close(); }).detach();
   } catch (const std::system_error&) {
@@ -306,6 +307,8 @@ bool TArchiveTransaction::Commit(const std::string& keepAs) {
     RollBack();
     throw;
   }
+  // Where a removed file that is still open stays in its folder, the journal is closed first.
+  if (!platform::OpenFilesLeaveAtOnce) journal_.Close();
   bool kept = false;
   bool gone = false;
   if (!keepAs.empty()) {

@@ -149,6 +149,13 @@ bool CanRead(const TPath& path);
 
 // Removes a file: 0, or an errno value (ENOENT when there is none).
 int RemoveFile(const TPath& path);
+// Whether a file removed (or moved) while we hold it open is gone from its folder at once, as on
+// POSIX. On Windows it stays there, under a name of its own, until its last handle is closed.
+#ifdef _WIN32
+inline constexpr bool OpenFilesLeaveAtOnce = false;
+#else
+inline constexpr bool OpenFilesLeaveAtOnce = true;
+#endif
 // Puts `from` in the place of `to` in one step, replacing a file there (rename on POSIX,
 // MoveFileExW with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH on Windows): 0 or an errno
 // value (EXDEV when they lie on different file systems).
