@@ -34,6 +34,9 @@ fi
 # The tests' programs share one Wine server; it is stopped however they end.
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 wineserver -p >/dev/null 2>&1 || true
+# Wine's services start with its first program. Started here, in a prefix kept from an earlier run
+# too, they hold none of ctest's output open, which would keep a test from ending.
+wineboot >>"$build_dir/wineboot.log" 2>&1 || true
 echo "windows-tests: Wine ready in $((SECONDS - started))s"
 
 started=$SECONDS
