@@ -3,8 +3,9 @@
 // beside the floor of any reader: inflate plus ZipCrypto over the pack's DATA held in memory.
 // 7-Zip and Info-ZIP write DATA without a sync; 7z_synced adds one fsync of it, where ours syncs
 // every entry it writes. Every side's peak memory is its whole process's peak, taken the same way
-// (GNU time). Each repetition runs every side once, in turn, so the ratios of one repetition come
-// from one run.
+// (GNU time); like the files the others write, the spool file in which ours holds the payload until
+// it is checked lives in the page cache, which no side's peak counts. Each repetition runs every
+// side once, in turn, so the ratios of one repetition come from one run.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <zlib.h>
