@@ -344,6 +344,7 @@ bool TArchiveTransaction::Commit(const std::string& keepAs) {
 bool TArchiveTransaction::RollBack() noexcept {
   if (!open_) return true;
   open_ = false;
+  journal_.Close();
   try {
     const std::optional<TJournalContents> contents = ReadJournal(journalPath_);
     if (!contents) return false;
