@@ -25,7 +25,9 @@ bool FitsOffsets(const TFileStretch& from, std::uint64_t offset) {
 bool CopyThroughBuffer(const platform::TFile& from, std::uint64_t in, platform::TFile& to,
                        std::uint64_t out, std::uint64_t count) {
   constexpr std::size_t ChunkBytes = std::size_t{1} << 20;
-  TPageBuffer chunk(ChunkBytes);
+  // Kept between copies: a pack's entries are copied one by one, and a fresh buffer for each was
+  // mapped, faulted in and unmapped again every time.
+  thread_local TPageBuffer chunk(ChunkBytes);
   while (count > 0) {
     const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(count, ChunkBytes));
     const std::optional<std::size_t> got = from.ReadAt(chunk.data(), want, in);
