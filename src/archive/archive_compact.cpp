@@ -4,7 +4,6 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <random>
 #include <thread>
 #include <utility>
 
@@ -12,49 +11,12 @@
 #include "platform/platform.h"
 #include "support/fault_points.h"
 #include "support/file_io.h"
+#include "support/safe_file_writer.h"
 #include "support/stream_error.h"
 
 namespace tarvex {
 
 namespace {
-
-// The temporary file of the copy, a hidden name beside the new one: removed unless it was renamed
-// into place.
-class TTemporaryCopy {
- public:
-  explicit TTemporaryCopy(const std::string& newPath) {
-    const std::filesystem::path target = platform::Utf8Path(newPath);
-    const std::filesystem::path folder =
-        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    std::random_device seed;
-    std::mt19937_64 pick((std::uint64_t{seed()} << 32) ^ seed() ^
-                         static_cast<std::uint64_t>(platform::ProcessId()));
-    for (int attempt = 0; attempt < 100 && !file_.IsOpen(); ++attempt) {
-      std::string name = ".";
-      name += platform::Utf8Of(target.filename());
-      name += "." + std::to_string(pick() % 1000000000);
-      path_ = folder / platform::Utf8Path(name);
-      file_ = platform::OpenFile(path_, platform::ReadWrite | platform::Create |
-                                            platform::MustCreate | platform::NoFollow);
-      if (!file_.IsOpen() && errno != EEXIST) break;
-    }
-    if (!file_.IsOpen()) throw StreamError::CannotCreate(newPath);
-  }
-  TTemporaryCopy(const TTemporaryCopy&) = delete;
-  TTemporaryCopy& operator=(const TTemporaryCopy&) = delete;
-  ~TTemporaryCopy() {
-    file_.Close();
-    if (!placed_) platform::RemoveFile(path_);
-  }
-  platform::TFile& file() { return file_; }
-  const std::filesystem::path& path() const { return path_; }
-  void Placed() { placed_ = true; }
-
- private:
-  std::filesystem::path path_;
-  platform::TFile file_;
-  bool placed_ = false;
-};
 
 constexpr std::int64_t CopyChunk = std::int64_t{1} << 24;
 
@@ -130,10 +92,15 @@ bool SameBytes(const platform::TFile& a, std::int64_t aAt, const platform::TFile
 TCompactResult CompactArchive(const TVarConst& state, const std::string& newPath) {
   const TWarFile& file = *state.WarStream;
   const std::int64_t fileSize = file.Size();
+  // Neither a FIFO nor a link at the new name may hold this up.
   if (const platform::TFile there =
-          platform::OpenFile(platform::Utf8Path(newPath), platform::ReadOnly);
+          platform::OpenFile(platform::Utf8Path(newPath),
+                             platform::ReadOnly | platform::NonBlocking | platform::NoFollow);
       there.IsOpen() && there.Identity() == std::optional<TFileId>(file.Identity())) {
     throw StreamError("Cannot create file " + newPath + ": it is the archive itself");
+  }
+  if (state.EntryCount <= 0) {
+    throw StreamError("Cannot create file " + newPath + ": the archive holds no entries");
   }
 
   const std::int32_t count = state.EntryCount;
@@ -147,6 +114,10 @@ TCompactResult CompactArchive(const TVarConst& state, const std::string& newPath
     end = TWarDirEntry::FromBytes(table.data() + tableSize - recordSize);
   } else if (got < static_cast<std::size_t>(tableSize - recordSize)) {
     throw StreamError::ReadFailed();
+  } else if (fileSize <= tableSize - recordSize) {
+    // Nothing but records: no entry has a byte of its own to be compacted.
+    throw StreamError("Cannot create file " + newPath +
+                      ": the archive ends with its directory; check tells more");
   } else {
     end.Offset = static_cast<std::int32_t>(MaxArchiveBytes);
     end.Size = static_cast<std::int32_t>(MaxArchiveBytes);
@@ -192,22 +163,27 @@ TCompactResult CompactArchive(const TVarConst& state, const std::string& newPath
   const auto endBytes = end.ToBytes();
   std::copy(endBytes.begin(), endBytes.end(), table.end() - recordSize);
 
-  TTemporaryCopy copy(newPath);
+  TWriteRules rules;
+  rules.sync = TSyncRule::Always;
+  rules.refused = file.Identity();
+  // The copy is as private as the archive.
+  rules.permissions = platform::PermissionsOf(file.File());
+  TSafeFileWriter copy(newPath, rules);
   const auto failed = [&newPath](const char* what) {
     return StreamError("Cannot create file " + newPath + ": " + what);
   };
-  if (!GuardedWriteAt(copy.file(), table.data(), table.size(), 0)) throw failed("cannot write it");
+  copy.WriteAt(0, table);
   for (const TMove& move : moves) {
-    if (!CopyRange(file.File(), move.from, copy.file(), move.to, move.size)) {
+    if (!CopyRange(file.File(), move.from, copy.File(), move.to, move.size)) {
       throw failed("cannot copy the entries");
     }
   }
   // While the copy goes to the disk it is read back: the table as built, every entry as the
   // archive holds it. Only a copy both synced and read back reaches the new name.
   bool synced = false;
-  std::thread syncer([&synced, &copied = copy.file()] { synced = GuardedSync(copied, true); });
+  std::thread syncer([&synced, &copied = copy.File()] { synced = GuardedSync(copied, true); });
   std::vector<std::uint8_t> tableBack(table.size());
-  const auto tableGot = copy.file().ReadAt(tableBack.data(), tableBack.size(), 0);
+  const auto tableGot = copy.File().ReadAt(tableBack.data(), tableBack.size(), 0);
   const bool tableSame = tableGot && *tableGot == table.size() && tableBack == table;
   bool entriesSame = true;
   std::vector<std::uint8_t> bufferA;
@@ -215,28 +191,13 @@ TCompactResult CompactArchive(const TVarConst& state, const std::string& newPath
   for (std::size_t i = 0; tableSame && entriesSame && i < moves.size(); ++i) {
     const TMove& move = moves[i];
     entriesSame =
-        SameBytes(file.File(), move.from, copy.file(), move.to, move.size, bufferA, bufferB);
+        SameBytes(file.File(), move.from, copy.File(), move.to, move.size, bufferA, bufferB);
   }
   syncer.join();
   if (!synced) throw failed("cannot sync it");
   if (!tableSame) throw failed("its table reads back wrong");
   if (!entriesSame) throw failed("its entries read back wrong");
-  // Windows cannot rename a file that is still open.
-  if (!copy.file().Close()) throw failed("cannot write it");
-  const TReplaceLock replaced(newPath);
-  if (faults::FaultHere()) {
-    faults::KillIfArmedToKill();
-    throw failed("cannot move it in place");
-  }
-  if (platform::ReplaceFile(copy.path(), platform::Utf8Path(newPath)) != 0) {
-    throw failed("cannot move it in place");
-  }
-  copy.Placed();
-  // Complete under its name either way; only whether the name survives a crash is in doubt.
-  if (!GuardedSyncFolderOf(newPath)) {
-    throw StreamError("Cannot create file " + newPath +
-                      ": it was written, but its folder cannot be synced");
-  }
+  copy.Place();
   return {fileSize, at};
 }
 

@@ -1,5 +1,6 @@
 #include "archive/war_file.h"
 
+#include <cerrno>
 #include <limits>
 
 #include "support/fault_points.h"
@@ -12,8 +13,9 @@ std::unique_ptr<TWarFile> TWarFile::OpenExclusive(const std::string& path) {
   // Windows refuses every other open (share mode 0); POSIX takes the exclusive lock.
   platform::TFile file =
       platform::OpenFile(platform::Utf8Path(path), platform::ReadWrite | platform::OthersNone);
-  if (!file.IsOpen() || file.TryLock(platform::TLock::Exclusive) != platform::TLockResult::Locked) {
-    throw StreamError::CannotOpen(path);
+  if (!file.IsOpen()) throw StreamError::CannotOpen(path, errno);
+  if (file.TryLock(platform::TLock::Exclusive) != platform::TLockResult::Locked) {
+    throw StreamError::CannotOpenBecause(path, "it is in use");
   }
   return std::unique_ptr<TWarFile>(new TWarFile(std::move(file), path));
 }
@@ -22,12 +24,12 @@ std::unique_ptr<TWarFile> TWarFile::OpenShared(const std::string& path) {
   // Windows lets other readers in beside this one and no writer; POSIX takes the shared lock.
   platform::TFile file =
       platform::OpenFile(platform::Utf8Path(path), platform::ReadOnly | platform::OthersMayRead);
-  if (!file.IsOpen()) throw StreamError::CannotOpen(path);
+  if (!file.IsOpen()) throw StreamError::CannotOpen(path, errno);
   switch (file.TryLock(platform::TLock::Shared)) {
     case platform::TLockResult::Locked:
       break;
     case platform::TLockResult::HeldElsewhere:
-      throw StreamError("Cannot open file " + path + ": it is in use");
+      throw StreamError::CannotOpenBecause(path, "it is in use");
     case platform::TLockResult::NotSupported:
       throw StreamError::CannotOpen(path);
   }
@@ -45,7 +47,7 @@ std::int64_t TWarFile::Size() const {
 std::size_t TWarFile::ReadAt(std::int64_t offset, std::span<std::uint8_t> bytes) const {
   if (offset < 0) throw StreamError::ReadFailed();
   auto got = file_.ReadAt(bytes.data(), bytes.size(), static_cast<std::uint64_t>(offset));
-  if (!got) throw StreamError::ReadFailed();
+  if (!got) throw StreamError::ReadFailed(errno);
   return *got;
 }
 
@@ -57,14 +59,14 @@ void TWarFile::WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes)
   if (bytes.empty()) return;
   if (offset < 0 ||
       !GuardedWriteAt(file_, bytes.data(), bytes.size(), static_cast<std::uint64_t>(offset))) {
-    throw StreamError::WriteFailed();
+    throw StreamError::WriteFailed(errno);
   }
 }
 
 void TWarFile::CopyInAt(std::int64_t offset, const TFileStretch& from) {
   if (from.count == 0) return;
   if (offset < 0 || !GuardedCopyAt(from, file_, static_cast<std::uint64_t>(offset))) {
-    throw StreamError::WriteFailed();
+    throw StreamError::WriteFailed(errno);
   }
 }
 
@@ -74,7 +76,7 @@ TFileStretch TWarFile::StretchAt(std::int64_t offset, std::int64_t count) const 
 }
 
 void TWarFile::SyncData() {
-  if (!GuardedSync(file_)) throw StreamError::WriteFailed();
+  if (!GuardedSync(file_)) throw StreamError::WriteFailed(errno);
 }
 
 void TWarFile::Truncate(std::int64_t size) {
@@ -82,8 +84,9 @@ void TWarFile::Truncate(std::int64_t size) {
     faults::KillIfArmedToKill();
     throw StreamError::WriteFailed();
   }
-  if (size < 0 || !file_.Truncate(static_cast<std::uint64_t>(size)))
-    throw StreamError::WriteFailed();
+  if (size < 0 || !file_.Truncate(static_cast<std::uint64_t>(size))) {
+    throw StreamError::WriteFailed(errno);
+  }
 }
 
 TWarFile::TIdentity TWarFile::Identity() const {

@@ -136,7 +136,7 @@ int RunTarvex(const std::vector<std::string>& args, std::istream& in, std::ostre
     try {
       status = verb->run(rest, out, err);
     } catch (const std::exception& failure) {
-      err << failure.what() << '\n';
+      err << "tarvex " << verb->name << ": " << failure.what() << '\n';
     }
     // Output that never arrived (a full disk, a closed pipe) is a failure like any other.
     if (!out.flush()) {

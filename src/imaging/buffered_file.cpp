@@ -1,6 +1,7 @@
 #include "imaging/buffered_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 
@@ -10,9 +11,11 @@ TBufferedFile::TBufferedFile(const std::string& fileName) {
   // NonBlocking keeps a FIFO from blocking the open; anything but a regular file is refused.
   file_ = platform::OpenFile(platform::Utf8Path(fileName),
                              platform::ReadOnly | platform::NonBlocking | platform::OthersNone);
-  if (!file_.IsOpen() || !file_.IsRegular() ||
-      file_.TryLock(platform::TLock::Exclusive) != platform::TLockResult::Locked) {
-    throw StreamError::CannotOpen(fileName);
+  if (!file_.IsOpen()) throw StreamError::CannotOpen(fileName, errno);
+  if (!file_.IsRegular())
+    throw StreamError::CannotOpenBecause(fileName, "it is not a regular file");
+  if (file_.TryLock(platform::TLock::Exclusive) != platform::TLockResult::Locked) {
+    throw StreamError::CannotOpenBecause(fileName, "it is in use");
   }
   const std::optional<std::uint64_t> size = file_.Size();
   if (!size || *size > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {

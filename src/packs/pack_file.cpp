@@ -9,6 +9,7 @@
 
 #include "platform/platform.h"
 #include "support/file_io.h"
+#include "support/safe_file_writer.h"
 #include "support/stream_error.h"
 
 namespace tarvex {
@@ -70,7 +71,14 @@ TPackFile::TPackFile(std::string packPath)
     : packPath_(std::move(packPath)),
       temporaryPath_(TemporaryPackPath(packPath_)),
       folder_(FolderOf(packPath_)) {
+  // A folder, a device, a FIFO or a link at the pack's name is refused before anything is made.
+  CheckTarget();
   RemoveTemporaryName();
+}
+
+TWriteTarget TPackFile::CheckTarget() const {
+  const TOpenFolder folder(folder_, packPath_);
+  return CheckWriteTarget(folder, platform::Utf8Of(Utf8Path(packPath_).filename()), packPath_);
 }
 
 TPackFile::~TPackFile() {
@@ -157,10 +165,15 @@ void TPackFile::RollbackWrite() {
 
 TPackFile::TPlaced TPackFile::Place() {
   auto failure = [this](const char* what, int error) {
-    return StreamError("Cannot create file " + packPath_ + ": " + what + ": " +
-                       std::strerror(error));
+    return StreamError("Cannot create file " + packPath_ + ": " + what,
+                       StreamError::SystemReason(error));
   };
   if (!current_.IsOpen() || next_.IsOpen()) throw StreamError::CannotCreate(packPath_);
+  // What is at the name now, not when the build began; a pack it replaces keeps its permissions.
+  const TWriteTarget target = CheckTarget();
+  if (target.permissions && !platform::GivePermissions(current_, *target.permissions)) {
+    throw failure("cannot give it the old pack's permissions", errno);
+  }
   if (!Step(TPackFileStep::SyncFile) || !current_.Sync(true)) {
     throw failure("cannot sync it", errno);
   }

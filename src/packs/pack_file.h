@@ -8,6 +8,7 @@
 
 #include "packs/pack_zip_writer.h"
 #include "platform/platform.h"
+#include "support/safe_file_writer.h"
 
 namespace tarvex {
 
@@ -23,7 +24,8 @@ std::string TemporaryPackPath(const std::string& packPath);
 // pack of that name as it was.
 class TPackFile : public TZipStore {
  public:
-  // Removes what an earlier build of the same pack may have left.
+  // Removes what an earlier build of the same pack may have left. Throws StreamError "Cannot
+  // create file PACK: it is a folder" (a symbolic link, not a regular file) at once.
   explicit TPackFile(std::string packPath);
   TPackFile(const TPackFile&) = delete;
   TPackFile& operator=(const TPackFile&) = delete;
@@ -47,6 +49,7 @@ class TPackFile : public TZipStore {
   TPlaced Place();
 
  private:
+  TWriteTarget CheckTarget() const;
   int OpenOutput();
   void CloseOutput();
   void RemoveTemporaryName();

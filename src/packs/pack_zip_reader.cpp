@@ -91,13 +91,18 @@ TZipReadResult ExtractWith(TReaderKind kind, const std::string& zipPath,
   if (archive_read_add_passphrase(reader.get(), password.c_str()) != ARCHIVE_OK) {
     return TZipReadResult::NotReadable;
   }
+  // Opened as the caller checked it: a regular file, without waiting; another file swapped in
+  // under its name is refused.
+  source->file =
+      platform::OpenFile(platform::Utf8Path(zipPath), platform::ReadOnly | platform::NonBlocking);
+  if (!source->file.IsOpen() || !source->file.IsRegular()) return TZipReadResult::NotReadable;
+  source->file.SetBlocking();
   if (kind == TReaderKind::Seekable) {
-    if (archive_read_open_filename(reader.get(), zipPath.c_str(), ReadBlockSize) != ARCHIVE_OK) {
+    // The reader neither closes nor keeps the file, which stays open in `source` until the end.
+    if (archive_read_open_fd(reader.get(), source->file.Native(), ReadBlockSize) != ARCHIVE_OK) {
       return TZipReadResult::NotReadable;
     }
   } else {
-    source->file = platform::OpenFile(platform::Utf8Path(zipPath), platform::ReadOnly);
-    if (!source->file.IsOpen()) return TZipReadResult::NotReadable;
     if (archive_read_open(reader.get(), source.get(), nullptr, ReadFileThenEndRecord, CloseFile) !=
         ARCHIVE_OK) {
       return TZipReadResult::NotReadable;
@@ -182,18 +187,18 @@ TZipReadResult ExtractZipEntry(const std::string& zipPath, const std::string& en
                                const std::string& password, TZipEntrySink& out,
                                const TZipReadReport& report, std::uint64_t maxBytes) {
   out.Clear();
-  struct stat info {};
-  if (::stat(zipPath.c_str(), &info) != 0 || ::access(zipPath.c_str(), R_OK) != 0) {
-    throw StreamError::CannotOpen(zipPath);
-  }
-  // A FIFO or device in the pack's place would block or never end.
-  if (!S_ISREG(info.st_mode)) return TZipReadResult::NotReadable;
-  const auto fileSize = std::optional<std::uint64_t>(static_cast<std::uint64_t>(info.st_size));
+  std::optional<std::uint64_t> fileSize;
   {
-    const platform::TFile file =
-        platform::OpenFile(platform::Utf8Path(zipPath), platform::ReadOnly);
-    if (file.IsOpen() &&
-        ExtractZipEntryDirect(file, *fileSize, entryName, password, out, report, maxBytes)) {
+    // A FIFO or device in the pack's place would block or never end: opened without waiting
+    // and refused unless it is a regular file.
+    platform::TFile file =
+        platform::OpenFile(platform::Utf8Path(zipPath), platform::ReadOnly | platform::NonBlocking);
+    if (!file.IsOpen()) throw StreamError::CannotOpen(zipPath, errno);
+    if (!file.IsRegular()) return TZipReadResult::NotReadable;
+    file.SetBlocking();
+    fileSize = file.Size();
+    if (!fileSize) throw StreamError::CannotOpen(zipPath, errno);
+    if (ExtractZipEntryDirect(file, *fileSize, entryName, password, out, report, maxBytes)) {
       return TZipReadResult::Extracted;
     }
   }

@@ -1,12 +1,15 @@
 #include "paste/picture_file.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QString>
 #include <array>
 #include <cstdint>
-#include <fstream>
 
 #include "platform/platform.h"
+#include "support/file_io.h"
+#include "support/stream_error.h"
 
 namespace tarvex {
 
@@ -34,16 +37,18 @@ class TAllocationLimit {
 
 }  // namespace
 
-std::string PngChunkOverrun(const std::string& fileName) {
-  std::ifstream in(platform::Utf8Path(fileName), std::ios::binary | std::ios::ate);
-  if (!in) return {};
-  const std::int64_t size = in.tellg();
-  in.seekg(0);
+std::string PngChunkOverrun(const platform::TFile& file) {
+  const std::optional<std::uint64_t> fileSize = file.Size();
+  if (!fileSize) return {};
+  const auto size = static_cast<std::int64_t>(*fileSize);
   std::array<unsigned char, 8> bytes{};
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), 8) || bytes != PngSignature) return {};
+  auto readAt = [&](std::int64_t at) {
+    return file.ReadAt(bytes.data(), bytes.size(), static_cast<std::uint64_t>(at)) == bytes.size();
+  };
+  if (!readAt(0) || bytes != PngSignature) return {};
   std::int64_t at = 8;
   // Each chunk: its length, its type, the data and a CRC of 4 bytes.
-  while (at + 8 <= size && in.read(reinterpret_cast<char*>(bytes.data()), 8)) {
+  while (at + 8 <= size && readAt(at)) {
     const std::int64_t length = BigEndian32(bytes.data());
     const std::string type(reinterpret_cast<const char*>(bytes.data()) + 4, 4);
     if (at + 12 + length > size) {
@@ -52,19 +57,49 @@ std::string PngChunkOverrun(const std::string& fileName) {
     }
     if (type == "IEND") break;
     at += 12 + length;
-    in.seekg(at);
   }
   return {};
 }
 
+std::string PngChunkOverrun(const std::string& fileName) {
+  try {
+    return PngChunkOverrun(OpenRegularFileToRead(fileName));
+  } catch (const StreamError&) {
+    return {};
+  }
+}
+
 TPictureFile ReadPastePicture(const std::string& fileName) {
   TPictureFile result;
-  if (const std::string overrun = PngChunkOverrun(fileName); !overrun.empty()) {
+  // Without waiting for a FIFO, and only a regular file.
+  platform::TFile opened;
+  try {
+    opened = OpenRegularFileToRead(fileName);
+  } catch (const StreamError& failure) {
+    result.error = failure.Why().empty() ? failure.what() : failure.Why();
+    return result;
+  }
+  if (const std::string overrun = PngChunkOverrun(opened); !overrun.empty()) {
     result.error = "the PNG is damaged: " + overrun;
     return result;
   }
   const TAllocationLimit limit(PastePictureLimitMiB);
-  QImageReader reader(QString::fromLocal8Bit(fileName.c_str()));
+  QFile file;
+#ifdef _WIN32
+  file.setFileName(QString::fromStdWString(platform::Utf8Path(fileName).wstring()));
+  const bool open = file.open(QIODevice::ReadOnly);
+#else
+  // The file checked above, not whatever has its name by now.
+  const bool open = file.open(opened.Native(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle);
+#endif
+  if (!open) {
+    result.error = file.errorString().toLocal8Bit().toStdString();
+    return result;
+  }
+  QImageReader reader(&file);
+  // The extension tells formats that their bytes do not (TGA); the bytes decide for the rest.
+  reader.setFormat(
+      QFileInfo(QString::fromLocal8Bit(fileName.c_str())).suffix().toLower().toLatin1());
   // Whatever its format, the paste turns the picture into 32-bit pixels.
   const QSize size = reader.size();
   if (size.isValid() &&

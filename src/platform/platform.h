@@ -218,4 +218,31 @@ class TInterruptHook {
   static bool TakeInterrupt();
 };
 
+// Files put in the place of others. A writer makes its new file beside the one it replaces, in
+// the same open folder, and gives it the old one's permissions.
+
+// The permission bits, owner and group of a file, where the system has them (not on Windows).
+struct TPermissions {
+  std::uint32_t mode = 0;  // the bits of 07777
+  std::uint32_t owner = 0;
+  std::uint32_t group = 0;
+};
+std::optional<TPermissions> PermissionsOf(const TFile& file);
+// Gives `file` the mode of `permissions`, and their owner and group where we may; false when the
+// mode could not be set. Nothing to do on Windows.
+bool GivePermissions(TFile& file, const TPermissions& permissions);
+
+// What is at `name` inside an open folder, never following a link; its permissions with it.
+// errno tells why when the kind is Missing.
+struct TFolderEntry {
+  TKind kind = TKind::Missing;
+  std::optional<TPermissions> permissions;
+};
+TFolderEntry StatusIn(const TFile& folder, const std::string& name);
+// ReplaceFile and RemoveFile for names inside an open folder.
+int ReplaceFileIn(const TFile& folder, const std::string& from, const std::string& to);
+int RemoveFileIn(const TFile& folder, const std::string& name);
+// The names in an open folder; empty when they cannot be read.
+std::vector<std::string> NamesIn(const TFile& folder);
+
 }  // namespace tarvex::platform

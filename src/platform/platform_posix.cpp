@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -395,6 +396,70 @@ bool TInterruptHook::TakeInterrupt() {
   const bool pressed = g_interrupted != 0;
   g_interrupted = 0;
   return pressed;
+}
+
+std::optional<TPermissions> PermissionsOf(const TFile& file) {
+  struct stat info {};
+  if (::fstat(file.Native(), &info) != 0) return std::nullopt;
+  return TPermissions{static_cast<std::uint32_t>(info.st_mode & 07777),
+                      static_cast<std::uint32_t>(info.st_uid),
+                      static_cast<std::uint32_t>(info.st_gid)};
+}
+
+bool GivePermissions(TFile& file, const TPermissions& permissions) {
+  struct stat info {};
+  if (::fstat(file.Native(), &info) != 0) return false;
+  if (info.st_uid != permissions.owner || info.st_gid != permissions.group) {
+    // Only a privileged user may give a file away; anyone else keeps it, which is no loss.
+    if (::fchown(file.Native(), permissions.owner, permissions.group) != 0) {
+      (void)::fchown(file.Native(), static_cast<uid_t>(-1), permissions.group);
+    }
+  }
+  return ::fchmod(file.Native(), static_cast<mode_t>(permissions.mode & 07777)) == 0;
+}
+
+TFolderEntry StatusIn(const TFile& folder, const std::string& name) {
+  struct stat info {};
+  if (::fstatat(folder.Native(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return {};
+  TFolderEntry entry;
+  if (S_ISREG(info.st_mode)) {
+    entry.kind = TKind::Regular;
+  } else if (S_ISDIR(info.st_mode)) {
+    entry.kind = TKind::Folder;
+  } else if (S_ISLNK(info.st_mode)) {
+    entry.kind = TKind::SymbolicLink;
+  } else {
+    entry.kind = TKind::Other;
+  }
+  entry.permissions = TPermissions{static_cast<std::uint32_t>(info.st_mode & 07777),
+                                   static_cast<std::uint32_t>(info.st_uid),
+                                   static_cast<std::uint32_t>(info.st_gid)};
+  return entry;
+}
+
+int ReplaceFileIn(const TFile& folder, const std::string& from, const std::string& to) {
+  return ::renameat(folder.Native(), from.c_str(), folder.Native(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int RemoveFileIn(const TFile& folder, const std::string& name) {
+  return ::unlinkat(folder.Native(), name.c_str(), 0) == 0 ? 0 : errno;
+}
+
+std::vector<std::string> NamesIn(const TFile& folder) {
+  std::vector<std::string> names;
+  const int own = ::openat(folder.Native(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (own < 0) return names;
+  DIR* listing = ::fdopendir(own);
+  if (!listing) {
+    ::close(own);
+    return names;
+  }
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(listing);
+  return names;
 }
 
 }  // namespace tarvex::platform

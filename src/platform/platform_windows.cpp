@@ -37,9 +37,11 @@ int ErrnoOf(DWORD error) {
     case ERROR_ALREADY_EXISTS:
       return EEXIST;
     case ERROR_ACCESS_DENIED:
+      return EACCES;
+    // Another program has the file open: the reason a user reads as "it is in use".
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
-      return EACCES;
+      return EBUSY;
     case ERROR_NOT_SAME_DEVICE:
       return EXDEV;
     case ERROR_DISK_FULL:
@@ -537,6 +539,56 @@ TInterruptHook::~TInterruptHook() {
 
 bool TInterruptHook::TakeInterrupt() {
   return g_interrupted.exchange(false);
+}
+
+std::optional<TPermissions> PermissionsOf(const TFile&) {
+  return std::nullopt;
+}
+
+bool GivePermissions(TFile&, const TPermissions&) {
+  return true;
+}
+
+TFolderEntry StatusIn(const TFile& folder, const std::string& name) {
+  const TPath path = folder.Path() / Utf8Path(name);
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    SetErrnoFromLastError();
+    return {};
+  }
+  TFolderEntry entry;
+  if (IsReparsePoint(attributes)) {
+    entry.kind = TKind::SymbolicLink;
+  } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+    entry.kind = TKind::Folder;
+  } else {
+    // A device name (NUL, COM1, ...) has no attributes of a file on the disk.
+    HANDLE probe =
+        ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    const bool disk = probe != INVALID_HANDLE_VALUE && ::GetFileType(probe) == FILE_TYPE_DISK;
+    if (probe != INVALID_HANDLE_VALUE) ::CloseHandle(probe);
+    entry.kind = disk || probe == INVALID_HANDLE_VALUE ? TKind::Regular : TKind::Other;
+  }
+  return entry;
+}
+
+int ReplaceFileIn(const TFile& folder, const std::string& from, const std::string& to) {
+  return ReplaceFile(folder.Path() / Utf8Path(from), folder.Path() / Utf8Path(to));
+}
+
+int RemoveFileIn(const TFile& folder, const std::string& name) {
+  return RemoveFile(folder.Path() / Utf8Path(name));
+}
+
+std::vector<std::string> NamesIn(const TFile& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder.Path(), error), end; !error && it != end;
+       it.increment(error)) {
+    names.push_back(Utf8Of(it->path().filename()));
+  }
+  return names;
 }
 
 }  // namespace tarvex::platform

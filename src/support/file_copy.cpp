@@ -73,23 +73,16 @@ bool GuardedCopyAt(const TFileStretch& from, platform::TFile& to, std::uint64_t 
   if (faults::FaultHere()) {
     CopyStretchThroughBuffer({from.file, from.offset, from.count / 2}, to, offset);
     faults::KillIfArmedToKill();
+    errno = EIO;
     return false;
   }
   return CopyStretchThroughBuffer(from, to, offset);
 }
 
 TSourceFile::TSourceFile(const std::string& path, const std::optional<TFileId>& refused)
-    : file_(platform::OpenFile(platform::Utf8Path(path), platform::ReadOnly |
-                                                             platform::NonBlocking |
-                                                             platform::OthersMayRead)) {
-  if (!file_.IsOpen()) throw StreamError::CannotOpen(path);
-  const std::optional<TFileId> id = file_.Identity();
+    : file_(OpenRegularFileToRead(path, refused)) {
   const std::optional<std::uint64_t> size = file_.Size();
-  if (!id || !size || !file_.IsRegular() || (refused && *id == *refused) ||
-      file_.TryLock(platform::TLock::Shared) == platform::TLockResult::HeldElsewhere) {
-    throw StreamError::CannotOpen(path);
-  }
-  file_.SetBlocking();
+  if (!size) throw StreamError::CannotOpen(path, errno);
   size_ = *size;
 }
 

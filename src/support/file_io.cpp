@@ -6,6 +6,7 @@
 #include "support/fault_points.h"
 #include "support/file_copy.h"
 #include "support/folders.h"
+#include "support/safe_file_writer.h"
 #include "support/stream_error.h"
 
 namespace tarvex {
@@ -19,56 +20,29 @@ void ReadAll(TFile& file, std::vector<std::uint8_t>& bytes) {
   bytes.clear();
   if (file.IsRegular()) {
     const std::optional<std::uint64_t> size = file.Size();
-    if (!size) throw StreamError::ReadFailed();
+    if (!size) throw StreamError::ReadFailed(errno);
     if (*size > 0) bytes.reserve(static_cast<std::size_t>(*size));
   } else if (!file.Size()) {
-    throw StreamError::ReadFailed();
+    throw StreamError::ReadFailed(errno);
   }
   std::uint8_t chunk[1 << 16];
   for (;;) {
     const std::optional<std::size_t> got = file.Read(chunk, sizeof chunk);
-    if (!got) throw StreamError::ReadFailed();
+    if (!got) throw StreamError::ReadFailed(errno);
     if (*got == 0) break;
     bytes.insert(bytes.end(), chunk, chunk + *got);
   }
 }
 
 void WriteAllAndClose(TFile& file, std::span<const std::uint8_t> bytes) {
-  if (!file.WriteAt(bytes.data(), bytes.size(), 0)) throw StreamError::WriteFailed();
-  if (!file.Close()) throw StreamError::WriteFailed();
+  if (!file.WriteAt(bytes.data(), bytes.size(), 0)) throw StreamError::WriteFailed(errno);
+  if (!file.Close()) throw StreamError::WriteFailed(errno);
 }
 
 // Only another holder counts: a file system without lock support does not stop a write.
 bool LockedElsewhere(TFile& file, platform::TLock lock) {
   return file.TryLock(lock) == platform::TLockResult::HeldElsewhere;
 }
-
-// Empties the file opened (without truncating) under `shownPath`, once it is known to be a
-// regular file other than `refused` that nobody else holds.
-void EmptyOpenedFile(TFile& file, const std::string& shownPath,
-                     const std::optional<TFileId>& refused) {
-  const std::optional<TFileId> id = file.Identity();
-  if (!id || !file.IsRegular() || (refused && *id == *refused) ||
-      LockedElsewhere(file, platform::TLock::Exclusive)) {
-    throw StreamError::CannotCreate(shownPath);
-  }
-  // It was opened non-blocking so that a FIFO could not hang the open.
-  file.SetBlocking();
-  // A new file is empty already, and a truncation costs the file system a journal entry.
-  const std::optional<std::uint64_t> size = file.Size();
-  if ((!size || *size != 0) && !file.Truncate(0)) throw StreamError::CannotCreate(shownPath);
-}
-
-// EmptyOpenedFile, then `bytes` written to the file.
-void ReplaceOpenedFile(TFile& file, const std::string& shownPath,
-                       std::span<const std::uint8_t> bytes, const std::optional<TFileId>& refused) {
-  EmptyOpenedFile(file, shownPath, refused);
-  WriteAllAndClose(file, bytes);
-}
-
-// Nobody else opens a file while we replace its contents (Windows); POSIX takes our lock.
-constexpr unsigned ReplaceOpenFlags =
-    platform::WriteOnly | platform::Create | platform::NonBlocking | platform::OthersNone;
 
 }  // namespace
 
@@ -78,82 +52,108 @@ std::optional<TFileId> FileIdOf(const TFile& file) {
 
 void ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
   TFile file = platform::OpenFile(Utf8Path(path), platform::ReadOnly);
-  if (!file.IsOpen()) throw StreamError::CannotOpen(path);
+  if (!file.IsOpen()) throw StreamError::CannotOpen(path, errno);
   ReadAll(file, bytes);
+}
+
+void CheckOpenedRegularFile(TFile& file, const std::string& path,
+                            const std::optional<TFileId>& refused) {
+  const std::optional<TFileId> id = file.Identity();
+  if (!id) throw StreamError::CannotOpen(path, errno);
+  if (!file.IsRegular()) {
+    throw StreamError::CannotOpenBecause(
+        path, platform::StatusOf(Utf8Path(path), true).kind == platform::TKind::Folder
+                  ? "it is a folder"
+                  : "it is not a regular file");
+  }
+  if (refused && *id == *refused) throw StreamError::CannotOpen(path);
+  if (LockedElsewhere(file, platform::TLock::Shared)) {
+    throw StreamError::CannotOpenBecause(path, "it is in use");
+  }
+  // It was opened non-blocking so that a FIFO could not hang the open.
+  file.SetBlocking();
+}
+
+TFile OpenRegularFileToRead(const std::string& path, const std::optional<TFileId>& refused) {
+  TFile file = platform::OpenFile(
+      Utf8Path(path), platform::ReadOnly | platform::NonBlocking | platform::OthersMayRead);
+  if (!file.IsOpen()) throw StreamError::CannotOpen(path, errno);
+  CheckOpenedRegularFile(file, path, refused);
+  return file;
 }
 
 void ReadWholeRegularFile(const std::string& path, std::vector<std::uint8_t>& bytes,
                           const std::optional<TFileId>& refused) {
-  TFile file = platform::OpenFile(
-      Utf8Path(path), platform::ReadOnly | platform::NonBlocking | platform::OthersMayRead);
-  if (!file.IsOpen()) throw StreamError::CannotOpen(path);
-  const std::optional<TFileId> id = file.Identity();
-  if (!id || !file.IsRegular() || (refused && *id == *refused) ||
-      LockedElsewhere(file, platform::TLock::Shared)) {
-    throw StreamError::CannotOpen(path);
-  }
-  file.SetBlocking();
+  TFile file = OpenRegularFileToRead(path, refused);
   ReadAll(file, bytes);
 }
 
 void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes) {
-  TFile file = platform::OpenFile(Utf8Path(path), ReplaceOpenFlags);
-  if (!file.IsOpen()) throw StreamError::CannotCreate(path);
-  ReplaceOpenedFile(file, path, bytes, std::nullopt);
+  TSafeFileWriter writer(path);
+  writer.WriteAt(0, bytes);
+  writer.Place();
 }
 
 TOpenFolder::TOpenFolder(const std::string& folder, const std::string& shownPath)
     : folder_(platform::OpenFolder(Utf8Path(folder))) {
-  if (!folder_.IsOpen()) throw StreamError::CannotCreate(shownPath);
+  if (!folder_.IsOpen()) throw StreamError::CannotCreate(shownPath, errno);
 }
 
 TFolderWrite WriteWholeFileIn(const TOpenFolder& folder, const std::string& name,
                               const std::string& shownPath, std::span<const std::uint8_t> bytes,
                               const std::optional<TFileId>& refused) {
-  TFile file = platform::OpenFileIn(folder.file(), name, ReplaceOpenFlags | platform::NoFollow);
-  if (!file.IsOpen()) {
-    if (errno == ELOOP) return TFolderWrite::SymbolicLink;
-    throw StreamError::CannotCreate(shownPath);
+  if (platform::StatusIn(folder.file(), name).kind == platform::TKind::SymbolicLink) {
+    return TFolderWrite::SymbolicLink;
   }
-  ReplaceOpenedFile(file, shownPath, bytes, refused);
+  TWriteRules rules;
+  rules.refused = refused;
+  TSafeFileWriter writer(folder, name, shownPath, rules);
+  writer.WriteAt(0, bytes);
+  writer.Place();
   return TFolderWrite::Written;
 }
 
 TFolderWrite WriteWholeFileIn(const TOpenFolder& folder, const std::string& name,
                               const std::string& shownPath, const TFileStretch& bytes,
                               const std::optional<TFileId>& refused) {
-  TFile file = platform::OpenFileIn(folder.file(), name, ReplaceOpenFlags | platform::NoFollow);
-  if (!file.IsOpen()) {
-    if (errno == ELOOP) return TFolderWrite::SymbolicLink;
-    throw StreamError::CannotCreate(shownPath);
+  if (platform::StatusIn(folder.file(), name).kind == platform::TKind::SymbolicLink) {
+    return TFolderWrite::SymbolicLink;
   }
-  EmptyOpenedFile(file, shownPath, refused);
-  if (!CopyStretchAt(bytes, file, 0) || !file.Close()) throw StreamError::WriteFailed();
+  TWriteRules rules;
+  rules.refused = refused;
+  TSafeFileWriter writer(folder, name, shownPath, rules);
+  writer.CopyAt(0, bytes);
+  writer.Place();
   return TFolderWrite::Written;
 }
 
 TReplaceLock::TReplaceLock(const std::string& path) {
   bool heldElsewhere = false;
   held_ = platform::HoldForReplace(Utf8Path(path), heldElsewhere);
-  if (heldElsewhere) throw StreamError::CannotCreate(path);
+  if (heldElsewhere) throw StreamError::CannotCreateBecause(path, "it is in use");
 }
 
 void WritePrivateFile(const std::string& path, std::span<const std::uint8_t> bytes) {
   const std::string folder = platform::Utf8Of(Utf8Path(path).parent_path());
-  if (!MakePrivateFolder(folder.empty() ? "." : folder)) throw StreamError::CannotCreate(path);
+  if (!MakePrivateFolder(folder.empty() ? "." : folder)) {
+    throw StreamError::CannotCreateBecause(path, "its folder is not a private folder of this user");
+  }
   if (const int removed = platform::RemoveFile(Utf8Path(path)); removed != 0 && removed != ENOENT) {
-    throw StreamError::CannotCreate(path);
+    throw StreamError::CannotCreate(path, removed);
   }
   TFile file = platform::OpenFile(Utf8Path(path), platform::WriteOnly | platform::Create |
                                                       platform::MustCreate | platform::NoFollow |
                                                       platform::OwnerOnly);
-  if (!file.IsOpen()) throw StreamError::CannotCreate(path);
+  if (!file.IsOpen()) throw StreamError::CannotCreate(path, errno);
   WriteAllAndClose(file, bytes);
 }
 
 void ReadPrivateFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
-  TFile file = platform::OpenFile(Utf8Path(path), platform::ReadOnly | platform::NoFollow);
-  if (!file.IsOpen()) throw StreamError::CannotOpen(path);
+  TFile file = platform::OpenFile(Utf8Path(path),
+                                  platform::ReadOnly | platform::NoFollow | platform::NonBlocking);
+  if (!file.IsOpen()) throw StreamError::CannotOpen(path, errno);
+  if (!file.IsRegular()) throw StreamError::CannotOpenBecause(path, "it is not a regular file");
+  file.SetBlocking();
   ReadAll(file, bytes);
 }
 
@@ -177,6 +177,7 @@ bool GuardedWriteAt(TFile& file, const std::uint8_t* data, std::size_t count,
   if (faults::FaultHere()) {
     file.WriteAt(data, count / 2, offset);
     faults::KillIfArmedToKill();
+    errno = EIO;
     return false;
   }
   return file.WriteAt(data, count, offset);
@@ -185,6 +186,7 @@ bool GuardedWriteAt(TFile& file, const std::uint8_t* data, std::size_t count,
 bool GuardedSync(TFile& file, bool metadata) {
   if (faults::FaultHere()) {
     faults::KillIfArmedToKill();
+    errno = EIO;
     return false;
   }
   return file.Sync(metadata);

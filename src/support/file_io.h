@@ -22,26 +22,39 @@ std::optional<TFileId> FileIdOf(const platform::TFile& file);
 // Reads the whole file into `bytes`, replacing its contents.
 void ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes);
 
-// Reads a file given from outside whole into `bytes`, as ReadWholeFile does, but throws "Cannot
-// open file %s" without waiting when it is not a regular file (a FIFO would block), when it is
-// `refused`, or when a holder of our exclusive lock has it.
+// Opens a file given from outside to read, without waiting: "Cannot open file %s: it is a
+// folder" ("it is not a regular file": a FIFO would block), "...: it is in use" when a holder of
+// our exclusive lock has it, and "Cannot open file %s" when it is `refused`.
+platform::TFile OpenRegularFileToRead(const std::string& path,
+                                      const std::optional<TFileId>& refused = std::nullopt);
+
+// The checks of OpenRegularFileToRead for a file opened non-blocking elsewhere; it is blocking
+// afterwards.
+void CheckOpenedRegularFile(platform::TFile& file, const std::string& path,
+                            const std::optional<TFileId>& refused = std::nullopt);
+
+// Reads a file given from outside whole into `bytes`, as ReadWholeFile does, with the checks of
+// OpenRegularFileToRead.
 void ReadWholeRegularFile(const std::string& path, std::vector<std::uint8_t>& bytes,
                           const std::optional<TFileId>& refused = std::nullopt);
 
-// Creates or replaces the file at `path` and writes `bytes` to it. An existing file is emptied
-// only once our exclusive lock on it is taken; when another holder has the lock, or `path` is
-// not a regular file, it throws "Cannot create file %s" and the file stays as it was.
+// Writes `bytes` as the file at `path` through the safe writer (support/safe_file_writer.h): a
+// file already there is replaced in one step, or left as it was when the write fails; anything
+// but a regular file there is refused.
 void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes);
 
 // An open folder to create files in, relative to it: a rename of the folder or a link planted in
 // its place later does not redirect what is written.
 class TOpenFolder {
  public:
-  // Throws "Cannot create file %s" with `shownPath` when the folder cannot be opened.
+  // Throws "Cannot create file %s: REASON" with `shownPath` when the folder cannot be opened.
   TOpenFolder(const std::string& folder, const std::string& shownPath);
   TOpenFolder(const TOpenFolder&) = delete;
   TOpenFolder& operator=(const TOpenFolder&) = delete;
   const platform::TFile& file() const { return folder_; }
+
+  // Set once a writer removed the new files that killed writers left here.
+  mutable bool leftoversRemoved = false;
 
  private:
   platform::TFile folder_;
@@ -49,9 +62,9 @@ class TOpenFolder {
 
 enum class TFolderWrite { Written, SymbolicLink };
 
-// WriteWholeFile for the file `name` inside `folder`, never following a symbolic link in its
-// place: such a link, dangling or not, is left alone and reported as SymbolicLink. The file
-// `refused` (the open archive) is never emptied: "Cannot create file %s" with `shownPath`.
+// WriteWholeFile for the file `name` inside `folder`: a symbolic link in its place, dangling or
+// not, is left alone and reported as SymbolicLink. The file `refused` (the open archive) is never
+// replaced: "Cannot create file %s" with `shownPath`.
 TFolderWrite WriteWholeFileIn(const TOpenFolder& folder, const std::string& name,
                               const std::string& shownPath, std::span<const std::uint8_t> bytes,
                               const std::optional<TFileId>& refused);

@@ -130,7 +130,8 @@ TEST_F(ExtractImportTest, ImportOffersFilesOfTheSameTypeAndWritesThem) {
     ImportEntry(state, ui, 0, ImportSource::AskForFile);
     FAIL();
   } catch (const StreamError& error) {
-    EXPECT_EQ(std::string(error.what()), "Cannot open file " + out.file("missing.bmp"));
+    EXPECT_EQ(std::string(error.what()),
+              "Cannot open file " + out.file("missing.bmp") + ": no such file or directory");
   }
 }
 
@@ -259,7 +260,10 @@ TEST_F(ExtractImportTest, ATargetHeldByAnotherOpenerIsNotReplaced) {
   const auto otherBytes = ReadFileBytes(other);
   auto holder = TWarFile::OpenExclusive(other);
   ui.saveFiles.push_back(out.file("A.DAT"));
-  EXPECT_EQ(FailureOf([&] { ExtractEntry(state, ui, {0, 1}); }), "Cannot create file " + other);
+  EXPECT_EQ(FailureOf([&] {
+              ExtractEntry(state, ui, {0, 1});
+            }),
+            "Cannot create file " + other + ": it is in use");
   holder.reset();  // Windows lets no other reader in while it is held
   EXPECT_EQ(ReadFileBytes(other), otherBytes);
 }
@@ -305,7 +309,8 @@ TEST_F(ExtractImportTest, ImportTakesOnlyARegularFileOtherThanTheOpenArchive) {
        {path, dir.path() + "/./WAREX.DIR", dir.file("HARD.DIR"), out.file("fifo")}) {
     ui.openFiles.push_back(source);
     EXPECT_EQ(FailureOf([&] { ImportEntry(state, ui, 0, ImportSource::AskForFile); }),
-              "Cannot open file " + source);
+              "Cannot open file " + source +
+                  (source == out.file("fifo") ? ": it is not a regular file" : ""));
     EXPECT_EQ(ArchiveBytes(state, path), archiveBytes) << source;
   }
 }

@@ -143,7 +143,7 @@ TEST_F(OpenArchiveTest, OpeningIsExclusive) {
     OpenWarDIR(other, otherUi, path);
     FAIL() << "a second opener got the archive";
   } catch (const StreamError& error) {
-    EXPECT_STREQ(error.what(), ("Cannot open file " + path).c_str());
+    EXPECT_STREQ(error.what(), ("Cannot open file " + path + ": it is in use").c_str());
   }
   EXPECT_EQ(other.EntryCount, 0);
   // Reopening the same archive from the same state closes it first, so that works.
@@ -167,7 +167,7 @@ TEST_F(OpenArchiveTest, FileThatCannotBeOpenedForWritingIsReported) {
     OpenWarDIR(state, ui, socketPath);
     FAIL() << "a socket was opened as an archive";
   } catch (const StreamError& error) {
-    EXPECT_EQ(std::string(error.what()), "Cannot open file " + socketPath);
+    EXPECT_EQ(error.Text(), "Cannot open file " + socketPath);
   }
   ::close(listener);
   EXPECT_EQ(state.WarFileName, socketPath);

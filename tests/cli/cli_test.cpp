@@ -117,7 +117,7 @@ TEST(CliTest, ExtractIntoTheArchivesFolderLeavesTheArchiveWhole) {
   std::filesystem::create_directory(dir.file("sub"));
   const ToolRun run = Tarvex({"extract", archive, "-o", dir.file("sub/..")});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "Cannot create file " + dir.file("sub/../WARX.DIR") + "\n");
+  EXPECT_EQ(run.err, "tarvex extract: Cannot create file " + dir.file("sub/../WARX.DIR") + "\n");
   EXPECT_EQ(ReadFileBytes(archive), archiveBytes);
   EXPECT_EQ(Tarvex({"list", archive}).err, "3 Entry Found\n");
 }
@@ -150,7 +150,7 @@ TEST(CliTest, DemoReplacesAnArchiveOnlyWithForceAndNeverOneHeldOpen) {
     const auto held = TWarFile::OpenExclusive(archive);
     run = Tarvex({"demo", archive, "--force"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "Cannot create file " + archive + "\n");
+    EXPECT_EQ(run.err, "tarvex demo: Cannot create file " + archive + ": it is in use\n");
     EXPECT_EQ(ReadFileBytes(archive), BytesOf("an archive of the game"));
   }
   EXPECT_EQ(Tarvex({"demo", archive, "--force"}).status, 0);
@@ -245,7 +245,7 @@ TEST(CliTest, ImportAndPasteRefuseFilesThatAreNotRegular) {
   // The open archive is no source either: it is held with no sharing.
   const ToolRun run = Tarvex({"import", archive, "0", archive, "--yes"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "Cannot open file " + archive + "\n");
+  EXPECT_EQ(run.err, "tarvex import: Cannot open file " + archive + "\n");
   EXPECT_EQ(ReadFileBytes(archive), archiveBytes);
 }
 

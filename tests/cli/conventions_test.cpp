@@ -157,7 +157,7 @@ TEST_F(Conventions, ReadersShareTheArchiveAndNoneGetsPastAWriter) {
     EXPECT_EQ(Run({"extract", "$A", "-o", "-", "0"}).out, "hello grep\n");
     const TRun run = Run({"import", "$A", "0", "-"}, "x");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "Cannot open file " + archive + "\n");
+    EXPECT_EQ(run.err, "tarvex import: Cannot open file " + archive + ": it is in use\n");
   }
   EXPECT_TRUE(std::filesystem::is_empty(folder));
 }

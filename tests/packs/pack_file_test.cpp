@@ -235,10 +235,10 @@ INSTANTIATE_TEST_SUITE_P(
                    ": Write error: No space left on device"},
         TFaultCase{"disk full, named file", Step::Write, ENOSPC, false,
                    ": Write error: No space left on device"},
-        TFaultCase{"sync fails", Step::SyncFile, EIO, true, ": cannot sync it: Input/output error"},
-        TFaultCase{"link fails", Step::Link, EIO, true, ": cannot link it in: Input/output error"},
+        TFaultCase{"sync fails", Step::SyncFile, EIO, true, ": cannot sync it: input/output error"},
+        TFaultCase{"link fails", Step::Link, EIO, true, ": cannot link it in: input/output error"},
         TFaultCase{"rename fails", Step::Rename, EIO, false,
-                   ": cannot move it in place: Input/output error"}),
+                   ": cannot move it in place: input/output error"}),
     TNameByWhat());
 
 TEST(PackBuild, AFailedFolderSyncAfterTheRenameSaysThePackIsInPlace) {

@@ -383,7 +383,8 @@ TEST(ZipReader, AFolderOrFifoIsNotAPackAndAMissingFileIsAnError) {
     ExtractZipEntry(dir.file("GONE.QVK"), "DATA", TestPassword, out, nullptr);
     FAIL() << "no error";
   } catch (const StreamError& error) {
-    EXPECT_EQ(error.what(), "Cannot open file " + dir.file("GONE.QVK"));
+    EXPECT_EQ(error.what(),
+              "Cannot open file " + dir.file("GONE.QVK") + ": no such file or directory");
   }
   EXPECT_EQ(ExtractZipEntry(dir.path(), "DATA", TestPassword, out, nullptr),
             TZipReadResult::NotReadable);

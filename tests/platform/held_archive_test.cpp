@@ -50,7 +50,8 @@ TEST(HeldArchiveTest, OtherOpenersAreRefusedUntilItIsClosed) {
     {
       const std::unique_ptr<TWarFile> held = TWarFile::OpenExclusive(path);
       for (const auto& opener : openers) {
-        EXPECT_EQ(FailureOf(opener.open), opener.refusal) << opener.opener << ", " << name;
+        EXPECT_EQ(FailureOf(opener.open), opener.refusal + ": it is in use")
+            << opener.opener << ", " << name;
       }
       // The holder itself reads and writes on.
       const std::vector<std::uint8_t> record(WarRecordSize, 0x1A);

@@ -90,7 +90,7 @@ TEST_F(FileCopyTest, ASourceMustBeARegularFileOtherThanTheRefusedOne) {
       TSourceFile opened(path, id);
       ADD_FAILURE() << path;
     } catch (const StreamError& error) {
-      EXPECT_EQ(std::string(error.what()), "Cannot open file " + path);
+      EXPECT_EQ(error.Text(), "Cannot open file " + path);
     }
   }
 }

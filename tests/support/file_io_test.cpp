@@ -61,7 +61,7 @@ TEST(ReplacingWritersTest, RefuseAFileThatAnotherHolderHasLocked) {
     WriteFileBytes(held, BytesOf("the held archive"));
     {
       const THolder holder(held);
-      EXPECT_EQ(FailureOf(write), "Cannot create file " + held) << writer;
+      EXPECT_EQ(FailureOf(write), "Cannot create file " + held + ": it is in use") << writer;
     }
     // Read once the holder lets go: Windows lets nobody else in while it holds the file.
     EXPECT_EQ(ReadFileBytes(held), BytesOf("the held archive")) << writer;
@@ -108,7 +108,7 @@ TEST(ReplacingWritersTest, FolderWritesNeverFollowALinkNorEmptyTheRefusedFile) {
             TFolderWrite::Written);
   EXPECT_EQ(ReadFileBytes(dir.file("PLAIN.DAT")), BytesOf("new"));
   EXPECT_EQ(FailureOf([&] { TOpenFolder(dir.file("missing"), "shown"); }),
-            "Cannot create file shown");
+            "Cannot create file shown: no such file or directory");
 }
 
 TEST(ReplacingWritersTest, NonRegularTargetsAreRefusedWithoutWaiting) {
@@ -117,11 +117,18 @@ TEST(ReplacingWritersTest, NonRegularTargetsAreRefusedWithoutWaiting) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   std::filesystem::create_directory(dir.file("FOLDER"));
   const TOpenFolder folder(dir.path(), dir.path());
-  for (const char* name : {"FIFO", "FOLDER"}) {
+  const struct {
+    std::string name;
+    std::string why;
+  } targets[] = {
+      {"FIFO", ": it is not a regular file (a device, a FIFO or a socket)"},
+      {"FOLDER", ": it is a folder"},
+  };
+  for (const auto& [name, why] : targets) {
     EXPECT_EQ(FailureOf([&] { WriteWholeFile(dir.file(name), BytesOf("x")); }),
-              "Cannot create file " + dir.file(name));
+              "Cannot create file " + dir.file(name) + why);
     EXPECT_EQ(FailureOf([&] { WriteWholeFileIn(folder, name, name, BytesOf("x"), std::nullopt); }),
-              std::string("Cannot create file ") + name);
+              "Cannot create file " + name + why);
   }
 }
 
@@ -140,17 +147,18 @@ TEST(ReadWholeRegularFileTest, RefusesWhatIsNoFileOfItsOwn) {
   const struct {
     std::string path;
     std::optional<TFileId> refused;
+    std::string why;
   } refusals[] = {
-      {dir.file("fifo"), std::nullopt},
-      {dir.file("folder"), std::nullopt},
-      {dir.file("missing"), std::nullopt},
-      {held, std::nullopt},
-      {held, heldId},
-      {dir.path() + "/./held", heldId},
+      {dir.file("fifo"), std::nullopt, ": it is not a regular file"},
+      {dir.file("folder"), std::nullopt, ": it is a folder"},
+      {dir.file("missing"), std::nullopt, ": no such file or directory"},
+      {held, std::nullopt, ": it is in use"},
+      {held, heldId, ""},
+      {dir.path() + "/./held", heldId, ""},
   };
   for (const auto& refusal : refusals) {
     EXPECT_EQ(FailureOf([&] { ReadWholeRegularFile(refusal.path, bytes, refusal.refused); }),
-              "Cannot open file " + refusal.path);
+              "Cannot open file " + refusal.path + refusal.why);
   }
   ReadWholeRegularFile(plain, bytes, heldId);
   EXPECT_EQ(bytes, BytesOf("bytes"));
@@ -237,8 +245,9 @@ TEST_F(WorkFolderTest, PrivateFileRefusesAFolderPlantedForIt) {
     std::filesystem::remove_all(folder);
     plant();
     if (!std::filesystem::exists(std::filesystem::symlink_status(folder))) continue;
-    EXPECT_EQ(FailureOf([&] { WritePrivateFile(workFile, BytesOf("work")); }),
-              "Cannot create file " + workFile);
+    EXPECT_EQ(
+        FailureOf([&] { WritePrivateFile(workFile, BytesOf("work")); }),
+        "Cannot create file " + workFile + ": its folder is not a private folder of this user");
     EXPECT_TRUE(std::filesystem::is_empty(runtime.path()));
   }
 }
