@@ -46,6 +46,7 @@ class TPackFrontEnd : public TConsoleFrontEnd {
   }
 };
 
+// Throws TSettingsError when the setting is there but cannot be read.
 std::string PackPasswordForCli() {
   const char* fromEnvironment = std::getenv("TARVEX_PACK_PASSWORD");
   return fromEnvironment ? std::string(fromEnvironment) : PackPassword();
@@ -97,6 +98,14 @@ int RunPack(VerbArgs args, std::ostream& out, std::ostream& err) {
   if (building && entryTexts.empty() == !all) {
     return UsageError(PackVerb, err, "build takes ENTRY... or --all");
   }
+  // Before the archive is opened, so that a refusal leaves it alone.
+  std::string password;
+  try {
+    password = PackPasswordForCli();
+  } catch (const TSettingsError& error) {
+    err << "tarvex pack: " << error.what() << '\n';
+    return ExitFailed;
+  }
   TVarConst state;
   TPackFrontEnd frontEnd(out, err);
   frontEnd.printStatus = false;
@@ -114,7 +123,7 @@ int RunPack(VerbArgs args, std::ostream& out, std::ostream& err) {
     frontEnd.fileToOpen = pack;
     std::uint32_t notApplied = 0;
     const TPackCommandResult result =
-        LoadUpdatePack(state, frontEnd, progress, PackPasswordForCli(), &notApplied);
+        LoadUpdatePack(state, frontEnd, progress, password, &notApplied);
     return FinishApply(result, notApplied, frontEnd, out, err);
   }
   std::vector<std::int32_t> selected;
@@ -126,9 +135,8 @@ int RunPack(VerbArgs args, std::ostream& out, std::ostream& err) {
     selected = std::move(*chosen);
   }
   frontEnd.fileToSave = pack;
-  return Finish(
-      SaveUpdatePack(state, frontEnd, progress, selected, PackPasswordForCli(), HomePageUrl()),
-      frontEnd, out, err);
+  return Finish(SaveUpdatePack(state, frontEnd, progress, selected, password, HomePageUrl()),
+                frontEnd, out, err);
 }
 
 }  // namespace
@@ -144,10 +152,11 @@ const TVerb PackVerb{
     "  entry that must grow is appended only with --yes (the answer to \"Do you want to\n"
     "  continue?\").\n"
     "  The pack password is taken from the environment variable TARVEX_PACK_PASSWORD, else the\n"
-    "  PackPassword setting of the desktop program. Ctrl+C aborts. The outcome goes to standard\n"
-    "  output, a failure's to standard error. Exits 0 when the command ran to its end, 3 when\n"
-    "  apply ran to its end but left entries unchanged (their count goes to standard error),\n"
-    "  1 otherwise.\n",
+    "  PackPassword setting of the desktop program (its default only when the setting is not\n"
+    "  there; one that cannot be read ends the command). Ctrl+C aborts. The outcome goes to\n"
+    "  standard output, a failure's to standard error. Exits 0 when the command ran to its end,\n"
+    "  3 when apply ran to its end but left entries unchanged (their count goes to standard\n"
+    "  error), 1 otherwise.\n",
     RunPack};
 
 }  // namespace tarvex::cli

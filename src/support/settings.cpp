@@ -1,6 +1,7 @@
 #include "support/settings.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QString>
@@ -52,17 +53,31 @@ QString PathOf(const std::string& key, const std::string& name) {
 }
 
 // The stored text, or nothing when the value is absent.
-std::optional<std::string> ReadText(const std::string& key, const std::string& name) {
-  const auto store = OpenStore();
+std::optional<std::string> ReadText(const QSettings& store, const std::string& key,
+                                    const std::string& name) {
   const QString path = PathOf(key, name);
-  if (!store->contains(path)) return std::nullopt;
-  const QVariant value = store->value(path);
+  if (!store.contains(path)) return std::nullopt;
+  const QVariant value = store.value(path);
   if (value.typeId() != QMetaType::QString && value.typeId() != QMetaType::QByteArray) {
     throw TSettingsError("Invalid data type for '" + name + "'");
   }
   std::string text = Bytes(value.toString());
   text.resize(std::min(text.size(), text.find('\0')));
   return text;
+}
+
+std::optional<std::string> ReadText(const std::string& key, const std::string& name) {
+  return ReadText(*OpenStore(), key, name);
+}
+
+// Where the store keeps `key`, as the user would look for it (UTF-8, for messages).
+std::string StoreLocation(const QSettings& store, [[maybe_unused]] const std::string& key) {
+#ifdef Q_OS_WIN
+  if (store.format() == QSettings::NativeFormat) {
+    return "HKEY_CURRENT_USER\\" + QDir::toNativeSeparators(GroupOf(key)).toStdString();
+  }
+#endif
+  return QDir::toNativeSeparators(store.fileName()).toStdString();
 }
 
 void Commit(QSettings& store, const std::string& name) {
@@ -223,8 +238,29 @@ std::string ReadOrDefault(const char* name, const char* defaultText) {
 
 }  // namespace
 
+// Unlike the other read-only settings, a password that is there but cannot be read is an error:
+// the default in its place would build packs that anyone can open, or apply nothing.
 std::string PackPassword() {
-  return ReadOrDefault("PackPassword", DefaultPackPassword);
+  const char* const name = "PackPassword";
+  const auto store = OpenStore();
+  std::optional<std::string> text;
+  const char* why = nullptr;
+  try {
+    text = ReadText(*store, SettingsBaseKey, name);
+  } catch (const TSettingsError&) {
+    why = "it is not a single text; quote it or set it again";
+  }
+  // A store that could not be read may hold the value all the same.
+  if (!text && !why && store->status() != QSettings::NoError) {
+    why = store->status() == QSettings::AccessError
+              ? "the file cannot be read; make it readable"
+              : "the file has a line that is not a setting; mend it";
+  }
+  if (why) {
+    throw TSettingsError(std::string("Cannot read the setting ") + name + " in " +
+                         StoreLocation(*store, SettingsBaseKey) + ": " + why);
+  }
+  return text.value_or(DefaultPackPassword);
 }
 std::string HomePageUrl() {
   return ReadOrDefault("HomePageUrl", DefaultHomePageUrl);
@@ -240,7 +276,16 @@ std::string AuthorMailLink() {
 }
 
 TReadOnlySettings LoadReadOnlySettings() {
-  return {PackPassword(), HomePageUrl(), AuthorMailAddress()};
+  TReadOnlySettings settings;
+  try {
+    settings.PackPassword = PackPassword();
+  } catch (const TSettingsError& error) {
+    settings.PackPassword.clear();
+    settings.PackPasswordError = error.what();
+  }
+  settings.HomePageUrl = HomePageUrl();
+  settings.AuthorMailAddress = AuthorMailAddress();
+  return settings;
 }
 
 }  // namespace tarvex

@@ -81,7 +81,11 @@ TWindowSettings LoadWindowSettings();
 void SaveWindowSettings(const TWindowSettings& settings);
 
 // Read-only settings under the base key, with their defaults when absent.
-// "PackPassword": the password of update packs.
+// "PackPassword": the password of update packs. Only an absent value gives the default; one that
+// is present but not a single text (in the settings file, a value with an unquoted comma is a
+// list), or a settings file that could not be read, throws TSettingsError "Cannot read the setting
+// PackPassword in <file or registry key>: <why and what to do>". An empty text is a text: it
+// comes back empty.
 std::string PackPassword();
 inline constexpr const char* DefaultPackPassword = "QqVvBbXxJjHhGgYy";
 // "HomePageUrl" and "AuthorMailAddress": the addresses the window and the About box open.
@@ -97,6 +101,9 @@ std::string AuthorMailLink();
 // store while the program runs takes effect at the next start.
 struct TReadOnlySettings {
   std::string PackPassword = DefaultPackPassword;
+  // The message of PackPassword's TSettingsError when it had one; PackPassword is then empty and
+  // the pack commands show this message instead of running.
+  std::string PackPasswordError;
   std::string HomePageUrl = DefaultHomePageUrl;
   std::string AuthorMailAddress = DefaultAuthorMailAddress;
 };

@@ -35,6 +35,14 @@ QString Caption(std::string_view text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// A PackPassword setting that could not be read stops the pack commands before they change
+// anything: they never fall back to the default password for it.
+bool RefusedForPassword(const TReadOnlySettings& settings, TFrontEnd& frontEnd) {
+  if (settings.PackPasswordError.empty()) return false;
+  frontEnd.ShowAppMessage(settings.PackPasswordError);
+  return true;
+}
+
 }  // namespace
 
 void TF_Main::Command(const std::function<void()>& body) {
@@ -196,12 +204,13 @@ void TF_Main::PasteClipboard(QObject* sender) {
 }
 
 void TF_Main::LoadUpdatePack() {
-  if (!SettleTextEdits()) return;
+  if (RefusedForPassword(readOnlySettings_, *this) || !SettleTextEdits()) return;
   TLongCommand command(*this);
   tarvex::LoadUpdatePack(state_, *this, command, readOnlySettings_.PackPassword);
 }
 
 void TF_Main::SaveUpdatePack() {
+  if (RefusedForPassword(readOnlySettings_, *this)) return;
   TLongCommand command(*this);
   tarvex::SaveUpdatePack(state_, *this, command, SelectedEntries(), readOnlySettings_.PackPassword,
                          readOnlySettings_.HomePageUrl);

@@ -6,8 +6,10 @@
 #include <QStringList>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "support/folders.h"
+#include "testsupport/settings_file.h"
 #include "testsupport/temp_dir.h"
 
 namespace tarvex {
@@ -84,6 +86,88 @@ TEST_F(SettingsTest, ValueOfAnotherTypeIsAnError) {
     EXPECT_STREQ(error.what(), "Invalid data type for 'O_DIR'");
   }
   EXPECT_EQ(LoadWindowSettings().OpenFolder, ProgramDirectory());
+}
+
+// Only a PackPassword that is not there gives the default: the default in place of a password
+// that could not be read would build packs that anyone can open.
+TEST_F(SettingsTest, PackPasswordAsTheFileHoldsIt) {
+  const std::string notText = "Cannot read the setting PackPassword in " +
+                              testing::SettingsFileIn(dir.path()) +
+                              ": it is not a single text; quote it or set it again";
+  struct Row {
+    const char* what;
+    std::vector<std::string> values;
+    std::string password;
+    std::string error;
+  };
+  const Row rows[] = {
+      {"not set", {"HomePageUrl=https://mods.example.org/"}, DefaultPackPassword, ""},
+      {"plain", {"PackPassword=Open sesame"}, "Open sesame", ""},
+      {"quoted comma", {"PackPassword=\"a,b\""}, "a,b", ""},
+      {"empty, which the pack commands refuse", {"PackPassword="}, "", ""},
+      {"unquoted comma: a list", {"PackPassword=a,b"}, "", notText},
+      {"another type", {"PackPassword=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x5)"}, "", notText},
+      {"no value", {"PackPassword=@Invalid()"}, "", notText},
+  };
+  for (const Row& row : rows) {
+    testing::WriteSettingsFile(dir.path(), row.values);
+    try {
+      EXPECT_EQ(PackPassword(), row.password) << row.what;
+      EXPECT_EQ(row.error, "") << row.what << ": no error";
+    } catch (const TSettingsError& error) {
+      EXPECT_EQ(error.what(), row.error) << row.what;
+    }
+  }
+}
+
+TEST_F(SettingsTest, PackPasswordOfAStoreThatCannotBeRead) {
+  const std::string cannotRead =
+      "Cannot read the setting PackPassword in " + testing::SettingsFileIn(dir.path()) + ": ";
+  // An unclosed section name: Qt still finds the values before it, and a value it finds is used.
+  testing::WriteSettingsFile(dir.path(), {"PackPassword=Found"});
+  std::ofstream(StoreFile(), std::ios::app) << "[Damaged\n";
+  EXPECT_EQ(PackPassword(), "Found");
+  testing::WriteSettingsFile(dir.path(), {});
+  std::ofstream(StoreFile(), std::ios::app) << "[Damaged\n";
+  try {
+    PackPassword();
+    FAIL() << "no error";
+  } catch (const TSettingsError& error) {
+    EXPECT_EQ(error.what(), cannotRead + "the file has a line that is not a setting; mend it");
+  }
+  std::filesystem::remove(StoreFile());
+  std::filesystem::create_directories(StoreFile());  // a folder where the file should be
+  try {
+    PackPassword();
+    FAIL() << "no error";
+  } catch (const TSettingsError& error) {
+    EXPECT_EQ(error.what(), cannotRead + "the file cannot be read; make it readable");
+  }
+}
+
+// The window keeps the error for the pack commands; the other settings read as before, an
+// unreadable one giving its default.
+TEST_F(SettingsTest, ReadOnlySettingsWithAPackPasswordThatCannotBeRead) {
+  testing::WriteSettingsFile(
+      dir.path(),
+      {"PackPassword=a,b", "HomePageUrl=https://mods.example.org/", "AuthorMailAddress=x,y"});
+  const TReadOnlySettings settings = LoadReadOnlySettings();
+  EXPECT_EQ(settings.PackPassword, "");
+  EXPECT_EQ(settings.PackPasswordError, "Cannot read the setting PackPassword in " +
+                                            testing::SettingsFileIn(dir.path()) +
+                                            ": it is not a single text; quote it or set it again");
+  EXPECT_EQ(settings.HomePageUrl, "https://mods.example.org/");
+  EXPECT_EQ(settings.AuthorMailAddress, DefaultAuthorMailAddress);
+  try {
+    ReadSettingString(SettingsBaseKey, "PackPassword", DefaultPackPassword);
+    FAIL() << "no error";
+  } catch (const TSettingsError& error) {
+    EXPECT_STREQ(error.what(), "Invalid data type for 'PackPassword'");
+  }
+
+  testing::WriteSettingsFile(dir.path(), {"PackPassword=\"a,b\""});
+  EXPECT_EQ(LoadReadOnlySettings().PackPassword, "a,b");
+  EXPECT_EQ(LoadReadOnlySettings().PackPasswordError, "");
 }
 
 TEST_F(SettingsTest, StoreThatCannotBeWritten) {

@@ -7,6 +7,7 @@
 #include "support/file_io.h"
 #include "support/settings.h"
 #include "testsupport/archive_files.h"
+#include "testsupport/settings_file.h"
 #include "ui/entry_list.h"
 #include "ui/status_bar.h"
 #include "window_fixture.h"
@@ -97,6 +98,41 @@ TEST_F(PackWindowTest, BuildThenApplyWithThePasswordOfTheSettings) {
   Apply(pack);
   EXPECT_TRUE(Status().startsWith("Update Pack NOT APPLIED!")) << Status().toStdString();
   EXPECT_EQ(EntryBytesOf(other, 0), Entries(7)[0].bytes);
+}
+
+// A PackPassword that the start-up could not read stops both commands before their dialogs: no
+// pack is made, no entry replaced, and the message says which setting, where, and what to do.
+TEST_F(PackWindowTest, APasswordThatCannotBeReadStopsBothCommands) {
+  OpenArchive(Entries(1), "WAR1.DIR");
+  const std::string pack = temp.file("MOD.QVK");
+  Build(pack);
+  ASSERT_EQ(Status(), QString::fromStdString("Update Pack CREATED! - " + pack));
+  WriteSettingsFile(temp.path(), {"PackPassword=a,b"});
+  MakeWindow<TF_Main>();
+  const std::string target = OpenArchive(Entries(7), "WAR2.DIR");
+  const QString message = QString::fromStdString(
+      ": Cannot read the setting PackPassword in " + SettingsFileIn(temp.path()) +
+      ": it is not a single text; quote it or set it again");
+
+  Apply(pack);
+  ASSERT_FALSE(services->messages.isEmpty());
+  EXPECT_TRUE(services->messages.back().endsWith(message))
+      << services->messages.back().toStdString();
+  EXPECT_EQ(services->openFiles.size(), 1u) << "the open dialog was not shown";
+  for (int index = 0; index < 3; ++index) {
+    EXPECT_EQ(EntryBytesOf(target, index), Entries(7)[static_cast<std::size_t>(index)].bytes)
+        << index;
+  }
+
+  const std::string other = temp.file("OTHER.QVK");
+  services->messages.clear();
+  Build(other);
+  ASSERT_EQ(services->messages.size(), 1);
+  EXPECT_TRUE(services->messages.back().endsWith(message))
+      << services->messages.back().toStdString();
+  EXPECT_EQ(services->saveFiles.size(), 1u) << "the save dialog was not shown";
+  EXPECT_FALSE(std::filesystem::exists(other));
+  EXPECT_FALSE(Status().startsWith("Update Pack CREATED!")) << Status().toStdString();
 }
 
 // The entries of an applied pack are one change: one Undo takes back every one of their marks.
