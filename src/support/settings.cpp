@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/platform.h"
 #include "support/folders.h"
 #include "support/version.h"
 
@@ -19,16 +21,32 @@ namespace tarvex {
 
 namespace {
 
+// The store reads its file as it is made: a FIFO or a device in the file's place would hang
+// it, so anything there but a regular file is refused first.
+void RefuseOddStoreFile(const QString& file) {
+  const std::string path = QFile::encodeName(file).toStdString();
+  const platform::TKind kind = platform::StatusOf(platform::Utf8Path(path), true).kind;
+  if (kind != platform::TKind::Missing && kind != platform::TKind::Regular) {
+    throw TSettingsError("Cannot read the settings in " +
+                         QDir::toNativeSeparators(file).toStdString() +
+                         ": it is not a regular file");
+  }
+}
+
 std::unique_ptr<QSettings> OpenStore() {
   const QByteArray folder = qgetenv(SettingsFolderVariable);
   if (!folder.isEmpty()) {
-    return std::make_unique<QSettings>(
-        QFile::decodeName(folder) + QStringLiteral("/Ostrel/Tarvanix Data EX.conf"),
-        QSettings::IniFormat);
+    const QString file =
+        QFile::decodeName(folder) + QStringLiteral("/Ostrel/Tarvanix Data EX.conf");
+    RefuseOddStoreFile(file);
+    return std::make_unique<QSettings>(file, QSettings::IniFormat);
   }
 #ifdef Q_OS_WIN
   return std::make_unique<QSettings>(QStringLiteral("HKEY_CURRENT_USER"), QSettings::NativeFormat);
 #else
+  // Where QSettings keeps a user's native settings on such systems.
+  RefuseOddStoreFile(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                     QStringLiteral("/Ostrel/Tarvanix Data EX.conf"));
   return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
                                      QStringLiteral("Ostrel"), QStringLiteral("Tarvanix Data EX"));
 #endif
@@ -161,7 +179,13 @@ void SaveFormDims(const std::string& formName, const TFormRect& rect) {
 }
 
 std::vector<std::pair<std::string, std::string>> ReadSettingValues(const std::string& key) {
-  const auto store = OpenStore();
+  std::unique_ptr<QSettings> store;
+  try {
+    store = OpenStore();
+  } catch (const TSettingsError&) {
+    // A list that cannot be read starts empty; writing it back reports the store.
+    return {};
+  }
   store->beginGroup(GroupOf(key));
   QStringList names = store->childKeys();
   std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
