@@ -1,8 +1,85 @@
 # bash completion for tarvex: verbs, their options, and the entry names of the archive named.
 
+# The names are the archive's own bytes: they are only ever compared and quoted here, never
+# handed to compgen -W or eval, which would expand them.
+
 _tarvex_entries() {
   # The names as list prints them, each once.
-  tarvex list -- "$1" 2>/dev/null | cut -f6 | sort -u
+  tarvex list -- "$1" 2>/dev/null | cut -f6 | LC_ALL=C sort -u
+}
+
+# What the shell will make of the word being completed, without expanding anything: sets
+# _tarvex_text to its text with quotes and backslashes removed, _tarvex_quote to the quote left
+# open at its end (if any) and _tarvex_kept to the length of the text before that quote, which
+# readline keeps and completes after.
+_tarvex_dequote() {
+  local word=$1 text="" quote="" kept=0 c i
+  for ((i = 0; i < ${#word}; i++)); do
+    c=${word:i:1}
+    if [[ $quote == "'" ]]; then
+      if [[ $c == "'" ]]; then quote=""; else text+=$c; fi
+    elif [[ $quote == '"' ]]; then
+      if [[ $c == '"' ]]; then
+        quote=""
+      elif [[ $c == \\ && ${word:i+1:1} == [\"\\\$\`] ]]; then
+        text+=${word:i+1:1}
+        ((++i))
+      else
+        text+=$c
+      fi
+    elif [[ $c == "'" || $c == '"' ]]; then
+      quote=$c
+      kept=${#text}
+    elif [[ $c == \\ ]]; then
+      text+=${word:i+1:1}
+      ((++i))
+    else
+      text+=$c
+    fi
+  done
+  _tarvex_text=$text _tarvex_quote=$quote _tarvex_kept=$kept
+}
+
+# Offers the entries whose names start with the word being completed, as the words that select
+# them: an all-digit name would be read as an index, so its first digit is written \x3N.
+_tarvex_complete_entries() {
+  local LC_ALL=C _tarvex_text _tarvex_quote _tarvex_kept name entry rest word
+  _tarvex_dequote "$2"
+  while IFS= read -r name; do
+    entry=$name
+    [[ $name =~ ^[0-9]+$ ]] && entry="\\x3${name:0:1}${name:1}"
+    # Typed as list prints it, such a name is still offered, unless readline keeps the typed
+    # digits in front of a quote, which would leave them an index.
+    if [[ $entry != "$_tarvex_text"* ]] &&
+      ! [[ $name == "$_tarvex_text"* && $_tarvex_kept == 0 ]]; then
+      continue
+    fi
+    rest=${entry:_tarvex_kept}
+    case $_tarvex_quote in
+      "'") word=${rest//"'"/"'\''"} ;;
+      '"')
+        word=${rest//\\/\\\\}
+        word=${word//\$/\\\$}
+        word=${word//\`/\\\`}
+        word=${word//\"/\\\"}
+        word=${word//!/\"\\!\"}
+        ;;
+      *)
+        # Readline also breaks words at these, unless they are quoted.
+        printf -v word %q "$entry"
+        word=${word//:/\\:}
+        word=${word//=/\\=}
+        word=${word//@/\\@}
+        ;;
+    esac
+    if [[ -n $_tarvex_quote ]]; then
+      # Readline closes the quote after the offer unless the line then ends in that quote, and
+      # drops the open quote when the offer starts with it.
+      [[ $word == "" || $word == *"$_tarvex_quote" ]] && word+=$_tarvex_quote
+      [[ $word == "$_tarvex_quote"* ]] && word=$_tarvex_quote$word
+    fi
+    COMPREPLY+=("$word")
+  done < <(_tarvex_entries "$1")
 }
 
 _tarvex() {
@@ -66,8 +143,8 @@ _tarvex() {
     pack) [[ ${words[2]} == build ]] && ((${#operands[@]} >= 2)) && entries=yes ;;
   esac
   if [[ $entries == yes && -f $archive ]]; then
-    local IFS=$'\n'
-    mapfile -t COMPREPLY < <(compgen -W "$(_tarvex_entries "$archive")" -- "$cur")
+    COMPREPLY=()
+    _tarvex_complete_entries "$archive" "$cur"
     return
   fi
   if ((${#operands[@]} == 0)); then
