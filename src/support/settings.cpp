@@ -22,11 +22,11 @@ namespace tarvex {
 namespace {
 
 // The store reads its file as it is made: a FIFO or a device in the file's place would hang
-// it, so anything there but a regular file is refused first.
+// it, so such a file is refused first (a folder Qt reports itself).
 void RefuseOddStoreFile(const QString& file) {
   const std::string path = QFile::encodeName(file).toStdString();
   const platform::TKind kind = platform::StatusOf(platform::Utf8Path(path), true).kind;
-  if (kind != platform::TKind::Missing && kind != platform::TKind::Regular) {
+  if (kind == platform::TKind::Other) {
     throw TSettingsError("Cannot read the settings in " +
                          QDir::toNativeSeparators(file).toStdString() +
                          ": it is not a regular file");

@@ -1,5 +1,9 @@
 #include "support/settings.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include <QSettings>
@@ -143,6 +147,19 @@ TEST_F(SettingsTest, PackPasswordOfAStoreThatCannotBeRead) {
   } catch (const TSettingsError& error) {
     EXPECT_EQ(error.what(), cannotRead + "the file cannot be read; make it readable");
   }
+#ifndef _WIN32
+  // A FIFO would hang the store's read of its file; it is refused without a wait.
+  std::filesystem::remove(StoreFile());
+  ASSERT_EQ(::mkfifo(StoreFile().c_str(), 0600), 0);
+  try {
+    PackPassword();
+    FAIL() << "no error";
+  } catch (const TSettingsError& error) {
+    EXPECT_EQ(error.what(), "Cannot read the settings in " + testing::SettingsFileIn(dir.path()) +
+                                ": it is not a regular file");
+  }
+  EXPECT_TRUE(ReadSettingValues(RecentFilesKey()).empty());
+#endif
 }
 
 // The window keeps the error for the pack commands; the other settings read as before, an
