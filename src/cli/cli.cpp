@@ -6,6 +6,7 @@
 #include "archive/open_archive.h"
 #include "cli/console_front_end.h"
 #include "cli/verbs.h"
+#include "platform/platform.h"
 #include "support/formatting.h"
 #include "support/version.h"
 
@@ -76,6 +77,11 @@ namespace {
 
 bool OpenArchiveAs(const std::string& path, TVarConst& state, TConsoleFrontEnd& frontEnd,
                    std::ostream& err, TOpenMode mode) {
+  // The window calls a folder not found; here the user is told what it is.
+  if (platform::StatusOf(platform::Utf8Path(path), true).kind == platform::TKind::Folder) {
+    err << "Cannot open file " << path << ": it is a folder, not an archive\n";
+    return false;
+  }
   const bool printing = frontEnd.printStatus;
   frontEnd.printStatus = false;
   OpenWarDIR(state, frontEnd, path, mode);

@@ -40,14 +40,7 @@ int RunImport(VerbArgs args, std::ostream& out, std::ostream& err) {
     }
     written = UpdateWARfromStream(state, frontEnd, static_cast<std::uint16_t>(*index));
   } else {
-    if (!FileExists(file)) {
-      err << "Cannot open file " << file << '\n';
-      return ExitFailed;
-    }
-    if (!RegularFileSize(file)) {
-      err << "tarvex import: " << file << " is not a regular file\n";
-      return ExitFailed;
-    }
+    // The import refuses anything but a regular file, without waiting, and says why.
     frontEnd.fileToOpen = file;
     written = ImportEntry(state, frontEnd, *index, ImportSource::AskForFile);
   }

@@ -50,15 +50,7 @@ int RunPaste(VerbArgs args, std::ostream& out, std::ostream& err) {
   if (!OpenArchive(archive, state, frontEnd, err)) return ExitFailed;
   const auto index = SelectOneEntry(PasteVerb, entryText, state, err);
   if (!index) return ExitFailed;
-  if (!FileExists(picture)) {
-    err << "Cannot open file " << picture << '\n';
-    return ExitFailed;
-  }
-  // The picture reader would wait for a FIFO's writer forever.
-  if (!RegularFileSize(picture)) {
-    err << "tarvex paste: " << picture << " is not a regular file\n";
-    return ExitFailed;
-  }
+  // A missing file, a folder or a FIFO is refused by the reader, which says so.
   const TPictureFile file = ReadPastePicture(picture);
   if (file.picture.isNull()) {
     err << "tarvex paste: cannot read the picture " << picture << ": " << file.error << '\n';

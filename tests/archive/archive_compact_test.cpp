@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #ifndef _WIN32
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -134,6 +136,62 @@ TEST_F(CompactTest, RefusesAnEntryOutsideTheFile) {
   old.state.WarEntries[1].Size = 1 << 20;
   EXPECT_THROW(CompactArchive(old.state, copy), StreamError);
   EXPECT_TRUE(FilesIn(out.path()).empty());
+}
+
+#ifndef _WIN32
+// What is at the copy's name decides nothing but a refusal: a FIFO is not waited on, a link
+// or a device is not replaced by a plain file, and the copy is as private as the archive.
+TEST_F(CompactTest, OnlyAFileOrNothingIsReplacedAndTheCopyKeepsTheArchivesMode) {
+  ASSERT_EQ(::chmod(archive.c_str(), 0600), 0);
+  TOpened old(archive);
+  ASSERT_EQ(::mkfifo(out.file("FIFO").c_str(), 0600), 0);
+  std::filesystem::create_symlink(out.file("ELSEWHERE"), out.file("LINK"));
+  std::vector<std::string> refused = {"FIFO", "LINK"};
+  if (::geteuid() == 0) {
+    // A private device node, the same device as /dev/full.
+    ASSERT_EQ(::mknod(out.file("DEVICE").c_str(), S_IFCHR | 0600, makedev(1, 7)), 0);
+    refused.push_back("DEVICE");
+  }
+  for (const std::string& name : refused) {
+    try {
+      CompactArchive(old.state, out.file(name));
+      ADD_FAILURE() << name;
+    } catch (const StreamError& error) {
+      EXPECT_EQ(error.Text(), "Cannot create file " + out.file(name)) << error.what();
+    }
+    struct stat info {};
+    ASSERT_EQ(::lstat(out.file(name).c_str(), &info), 0);
+    EXPECT_FALSE(S_ISREG(info.st_mode)) << name;
+  }
+  CompactArchive(old.state, copy);
+  struct stat info {};
+  ASSERT_EQ(::stat(copy.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+}
+#endif
+
+// A file of no entries has nothing to compact; its copy would be no smaller.
+TEST_F(CompactTest, RefusesAFileWithoutEntries) {
+  for (const std::size_t size : {std::size_t{0}, WarRecordSize}) {
+    const std::string empty = dir.file("WAREMPTY.DIR");
+    // A record whose Size lies past the end of the file: no entry.
+    std::vector<std::uint8_t> bytes(size, 0);
+    if (size == WarRecordSize) {
+      std::fill(bytes.begin() + 36, bytes.begin() + 39, 0xFF);
+      bytes[39] = 0x7F;
+    }
+    testing::WriteFileBytes(empty, bytes);
+    TOpened old(empty);
+    ASSERT_EQ(old.state.EntryCount, 0);
+    try {
+      CompactArchive(old.state, copy);
+      ADD_FAILURE() << size;
+    } catch (const StreamError& error) {
+      EXPECT_EQ(std::string(error.what()),
+                "Cannot create file " + copy + ": the archive holds no entries");
+    }
+    EXPECT_TRUE(FilesIn(out.path()).empty());
+  }
 }
 
 // A failure or a crash at any write or sync leaves the copy's name holding the old file or the

@@ -238,7 +238,10 @@ TEST(CliTest, ImportAndPasteRefuseFilesThatAreNotRegular) {
     for (const std::string& file : {fifo, std::string("/dev/null")}) {
       const ToolRun run = Tarvex({verb, archive, "0", file, "--yes"});
       EXPECT_EQ(run.status, 1) << verb << " " << file;
-      EXPECT_EQ(run.err, "tarvex " + verb + ": " + file + " is not a regular file\n");
+      EXPECT_EQ(run.err, verb == "import" ? "tarvex import: Cannot open file " + file +
+                                                ": it is not a regular file\n"
+                                          : "tarvex paste: cannot read the picture " + file +
+                                                ": it is not a regular file\n");
       EXPECT_EQ(run.out, "");
     }
   }

@@ -41,11 +41,17 @@ class Conventions : public ::testing::Test {
   }
 
   // "$A" in an argument stands for the archive, "$D" for an empty folder beside it.
-  TRun Run(std::vector<std::string> args, const std::string& input = "") {
-    for (std::string& arg : args) {
-      if (arg == "$A") arg = archive;
-      if (arg == "$D") arg = folder;
+  std::string Placed(std::string text) const {
+    for (const auto& [mark, path] : {std::pair{"$A", archive}, std::pair{"$D", folder}}) {
+      for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at)) {
+        text.replace(at, 2, path);
+        at += path.size();
+      }
     }
+    return text;
+  }
+  TRun Run(std::vector<std::string> args, const std::string& input = "") {
+    for (std::string& arg : args) arg = Placed(arg);
     return testing::RunTool(args, input);
   }
 
@@ -97,6 +103,20 @@ TEST_F(Conventions, OptionsNamesPatternsAndExitStatus) {
       {{"extract", "$A", "-o", "$D", "-1"}, 1, "", "no entry named -1"},
       {{"import", "$A", "DUP.DAT", "-"}, 1, "", "DUP.DAT selects 2 entries"},
       {{"pack", "build", "$A", "$D/p", "*.NONE"}, 1, "", "no entry matches *.NONE"},
+      // Errors say why, after the verb.
+      {{"list", "$D"}, 1, "", "Cannot open file $D: it is a folder, not an archive"},
+      {{"paste", "$A", "0", "$D/missing"},
+       1,
+       "",
+       "tarvex paste: cannot read the picture $D/missing: no such file or directory"},
+      {{"import", "$A", "0", "$D/missing"},
+       1,
+       "",
+       "tarvex import: Cannot open file $D/missing: no such file or directory"},
+      {{"compact", "$A", "-o", "$D"},
+       1,
+       "",
+       "tarvex compact: Cannot create file $D: it is a folder"},
   };
   for (const TCase& c : cases) {
     std::string shown;
@@ -109,7 +129,7 @@ TEST_F(Conventions, OptionsNamesPatternsAndExitStatus) {
     } else {
       EXPECT_EQ(run.out, c.out);
     }
-    EXPECT_NE(run.err.find(c.errPart), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(Placed(c.errPart)), std::string::npos) << run.err;
   }
 }
 
