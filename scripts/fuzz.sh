@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds every fuzz target with clang's libFuzzer and runs each for a bounded time on its seed
 # corpus.  Usage: scripts/fuzz.sh [BUILD_DIR] [SECONDS_PER_TARGET]
-# Seeds: fuzz/corpus/<target>/ (committed) plus, when a target has a seeds.sh, what it copies in;
-# fuzz/corpus/<target>.options holds more libFuzzer options for that target (such as -max_len).
+# Seeds: fuzz/corpus/<target>/ (committed) plus, when a target has a seeds.sh, what it copies in
+# (it is given the corpus folder and the target; a seeds.sh that fails fails the run, and that
+# target is not run); fuzz/corpus/<target>.options holds more libFuzzer options for that target
+# (such as -max_len).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${1:-"$root/build-fuzz"}
@@ -21,7 +23,12 @@ for target in $(find "$build_dir/fuzz" -type f -name 'fuzz_*' -perm -u+x | sort)
   work="$build_dir/corpus/$name"
   mkdir -p "$work"
   [ -d "$root/fuzz/corpus/$name" ] && cp -r "$root/fuzz/corpus/$name/." "$work/"
-  [ -x "$root/fuzz/corpus/$name.seeds.sh" ] && "$root/fuzz/corpus/$name.seeds.sh" "$work"
+  if [ -x "$root/fuzz/corpus/$name.seeds.sh" ] &&
+      ! "$root/fuzz/corpus/$name.seeds.sh" "$work" "$target"; then
+    echo "== $name: FAILED to make its seeds"
+    status=1
+    continue
+  fi
   options=()
   [ -f "$root/fuzz/corpus/$name.options" ] && read -r -a options <"$root/fuzz/corpus/$name.options"
   echo "== $name for ${seconds}s ${options[*]}"

@@ -6,6 +6,7 @@
 
 #include "archive/front_end.h"
 #include "archive/var_const.h"
+#include "archive/war_file.h"
 
 namespace tarvex {
 
@@ -13,7 +14,9 @@ namespace tarvex {
 // its own inside the user's cache folder. Undo puts the newest change back (as a transaction of
 // its own) and can be repeated back to the archive as it was opened. Appended bytes stay in the
 // file; the record points back at the old ones. At most `limitBytes` of journals are kept: the
-// oldest steps go first, and Undo then says it can go back no further.
+// oldest steps go first, and Undo then says it can go back no further. Each step also keeps a
+// checksum of the bytes its change wrote, so that Undo never puts old bytes over a change made
+// since by another program.
 class TUndoHistory {
  public:
   static constexpr std::uint64_t DefaultLimitBytes = std::uint64_t{256} << 20;
@@ -27,14 +30,18 @@ class TUndoHistory {
   // empty when the history's folder cannot be made or the journal alone exceeds the limit.
   std::string NextStepPath(std::uint64_t journalBytes);
 
-  // A change of entry `entryName` was committed; `kept` tells whether its journal now lies at
-  // the path NextStepPath gave. A change that was not kept cuts the history: steps older than it
-  // can no longer be put back.
-  void Record(const std::string& entryName, bool kept);
+  // A change of entry `entryName` was committed to `file`; `kept` tells whether its journal now
+  // lies at the path NextStepPath gave. A change that was not kept (or whose bytes cannot be read
+  // back) cuts the history: steps older than it can no longer be put back. Reads only the bytes
+  // the change wrote; never throws.
+  void Record(const std::string& entryName, bool kept, const TWarFile& file);
 
   // Edit > Undo. Status "NAME restored", "Nothing to undo", or "Undo can go back no further"
   // when older steps were dropped. True when the archive was written; the directory table is
-  // read again then. Throws StreamError as any write does; the step stays for another try.
+  // read again then. When the bytes the step's change wrote are no longer what it wrote (another
+  // program changed them), it writes nothing and keeps the step: "NAME was changed by another
+  // program since; Undo would overwrite that change". Throws StreamError as any write does; the
+  // step stays for another try.
   bool Undo(TVarConst& state, TFrontEnd& frontEnd);
 
   // The archive was closed (or another opened): the history ends.
@@ -48,6 +55,8 @@ class TUndoHistory {
     std::string path;
     std::string entryName;
     std::uint64_t bytes = 0;
+    std::int64_t sizeAfter = 0;  // of the archive right after the change
+    std::uint64_t written = 0;   // checksum of the bytes the change wrote
   };
   void DropOldest();
   void RemoveFolder();

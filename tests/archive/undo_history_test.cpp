@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "archive/entry_data.h"
 #include "archive/open_archive.h"
@@ -166,6 +167,96 @@ TEST_F(UndoTest, ADamagedStepEndsTheHistoryWithoutWriting) {
   EXPECT_EQ(ArchiveBytes(state, path), before);
   EXPECT_EQ(state.History->Steps(), 0u);
 }
+
+// Another program writes the archive after a change. Where it touched bytes the change wrote, Undo
+// would put the old bytes over its work: it refuses, writes nothing and keeps the step, which
+// goes back once those bytes are as the change left them again.
+struct TBehindTheBackCase {
+  const char* what;
+  const char* newBytes;  // for TITLE.BMP
+  // What the other program does, given the entry's record after the change.
+  std::function<void(TWarFile&, const TWarDirEntry&)> meddle;
+  bool refused;
+};
+
+void PrintTo(const TBehindTheBackCase& c, std::ostream* out) {
+  *out << c.what;
+}
+
+class UndoBehindTheBack : public UndoTest,
+                          public ::testing::WithParamInterface<TBehindTheBackCase> {};
+
+TEST_P(UndoBehindTheBack, UndoNeverOverwritesAChangeItDidNotMake) {
+  const TBehindTheBackCase& c = GetParam();
+  Change(1, c.newBytes);
+  const std::vector<std::uint8_t> changed = ArchiveBytes(state, path);
+  c.meddle(*state.WarStream, state.WarEntries[1]);
+  const std::vector<std::uint8_t> meddled = ArchiveBytes(state, path);
+  ASSERT_NE(meddled, changed);
+
+  const bool undone = state.History->Undo(state, ui);
+  if (!c.refused) {
+    EXPECT_TRUE(undone);
+    EXPECT_EQ(ui.status(), "TITLE.BMP restored");
+    return;
+  }
+  EXPECT_FALSE(undone);
+  EXPECT_EQ(ui.status(),
+            "TITLE.BMP was changed by another program since; Undo would overwrite that change");
+  EXPECT_EQ(ArchiveBytes(state, path), meddled);
+  EXPECT_EQ(state.History->Steps(), 1u);
+  EXPECT_EQ(Names(dir.file("game")), std::vector<std::string>{"WARU.DIR"});
+
+  // The bytes are put back as the change left them: the step still goes back.
+  state.WarStream->WriteAt(0, changed);
+  EXPECT_TRUE(state.History->Undo(state, ui));
+  EXPECT_EQ(ui.status(), "TITLE.BMP restored");
+  const std::vector<std::uint8_t> file = ArchiveBytes(state, path);
+  EXPECT_TRUE(std::equal(original.begin(), original.end(), file.begin()));
+}
+
+void FlipByte(TWarFile& file, std::int64_t at) {
+  std::uint8_t byte = 0;
+  file.ReadExactlyAt(at, {&byte, 1});
+  byte ^= 0x20;
+  file.WriteAt(at, {&byte, 1});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, UndoBehindTheBack,
+    ::testing::Values(TBehindTheBackCase{"InPlaceBytes", "BMnew-picture",
+                                         [](TWarFile& file, const TWarDirEntry& entry) {
+                                           FlipByte(file, entry.Offset + 4);
+                                         },
+                                         true},
+                      TBehindTheBackCase{"InPlaceRecord", "BMnew-picture",
+                                         [](TWarFile& file, const TWarDirEntry&) {
+                                           FlipByte(file, WarRecordSize + 1);  // the name
+                                         },
+                                         true},
+                      TBehindTheBackCase{"AppendedBytes", "BMa-much-larger-new-picture",
+                                         [](TWarFile& file, const TWarDirEntry& entry) {
+                                           FlipByte(file, entry.Offset + entry.Size - 1);
+                                         },
+                                         true},
+                      TBehindTheBackCase{"AppendedBytesCutOff", "BMa-much-larger-new-picture",
+                                         [](TWarFile& file, const TWarDirEntry& entry) {
+                                           file.Truncate(entry.Offset + 2);
+                                         },
+                                         true},
+                      // Bytes the change did not write are no reason to refuse.
+                      TBehindTheBackCase{"AnotherEntry", "BMnew-picture",
+                                         [](TWarFile& file, const TWarDirEntry& entry) {
+                                           FlipByte(file, entry.Offset + entry.Size);  // LAST.DAT
+                                         },
+                                         false},
+                      TBehindTheBackCase{"AppendedAfterTheChange", "BMa-much-larger-new-picture",
+                                         [](TWarFile& file, const TWarDirEntry&) {
+                                           const std::uint8_t more[] = {'x', 'y'};
+                                           file.WriteAt(file.Size(), more);
+                                         },
+                                         false}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
 }  // namespace tarvex
