@@ -28,6 +28,13 @@ using testing::TFakeFrontEnd;
 using testing::TTempDir;
 using testing::WriteFileBytes;
 
+// Windows lets nobody else open the archive while it is held, not even to tell it apart.
+#ifdef _WIN32
+constexpr const char* HeldArchiveReason = ": it is in use";
+#else
+constexpr const char* HeldArchiveReason = "";
+#endif
+
 class ExtractImportTest : public ::testing::Test {
  protected:
   void Open(const std::vector<TNewEntry>& entries) {
@@ -246,7 +253,7 @@ TEST_F(ExtractImportTest, ALaterEntryNamedLikeTheArchiveStopsTheExtract) {
   EXPECT_EQ(FailureOf([&] {
               ExtractEntry(state, ui, {0, 1, 2});
             }),
-            "Cannot create file " + dir.file("WAREX.DIR"));
+            "Cannot create file " + dir.file("WAREX.DIR") + HeldArchiveReason);
   EXPECT_EQ(ArchiveBytes(state, path), archiveBytes);
   EXPECT_EQ(ReadFileBytes(dir.file("A.DAT")), BytesOf("aaa"));  // written before stays
   EXPECT_FALSE(std::filesystem::exists(dir.file("C.DAT")));
