@@ -103,6 +103,54 @@ TFile OpenJournalToRead(const std::string& journalPath) {
                             platform::ReadOnly | platform::NoFollow);
 }
 
+enum class TJournalTrust { Missing, Trusted, Foreign };
+
+struct TFoundJournal {
+  TJournalTrust trust = TJournalTrust::Missing;
+  TFile file;       // open when trusted
+  std::string why;  // when foreign
+};
+
+// Opens the journal beside `archive` to play it back, if it may be: a regular file of one name,
+// which only its owner may write, and whose owner may write the archive anyway, being the
+// archive's owner, the user running us (who holds it open to write) or root. Anything else may
+// have been put there by another user of the folder to have its bytes written into the archive.
+// All is checked on the open file, so that nothing put in its place afterwards is read.
+TFoundJournal OpenJournalOf(const std::string& journalPath, const TWarFile& archive) {
+  TFoundJournal found;
+  const platform::TPath path = platform::Utf8Path(journalPath);
+  found.file =
+      platform::OpenFile(path, platform::ReadOnly | platform::NoFollow | platform::NonBlocking);
+  const auto foreign = [&found](const char* why) {
+    found.file.Close();
+    found.trust = TJournalTrust::Foreign;
+    found.why = std::string("is not a journal to trust (") + why + ")";
+    return std::move(found);
+  };
+  if (!found.file.IsOpen()) {
+    switch (platform::StatusOf(path, false).kind) {
+      case platform::TKind::Missing:
+        return found;
+      case platform::TKind::SymbolicLink:
+        return foreign("it is a symbolic link");
+      default:
+        return foreign("it cannot be read");
+    }
+  }
+  const std::optional<platform::TFileOwnership> ownership = platform::OwnershipOf(found.file);
+  if (!ownership) return foreign("it cannot be read");
+  if (!ownership->regular) return foreign("it is not a regular file");
+  if (ownership->names != 1) return foreign("it has more than one name");
+  if (ownership->othersMayWrite) return foreign("other users may write it");
+  if (ownership->owner != archive.Owner() && ownership->owner != platform::RunningUser() &&
+      ownership->owner != platform::AllPowerfulUser) {
+    return foreign("it belongs to another user");
+  }
+  found.file.SetBlocking();
+  found.trust = TJournalTrust::Trusted;
+  return found;
+}
+
 StreamError NoJournal(const std::string& journalPath) {
   return StreamError("Cannot create file " + journalPath + ": the archive was not changed");
 }
@@ -174,8 +222,16 @@ std::string JournalPathFor(const std::string& archivePath) {
   return archivePath + "-journal";
 }
 
+std::string HardLinksText(std::uint64_t names) {
+  return "it has " + std::to_string(names) + " names (hard links)";
+}
+
 std::optional<TJournalContents> ReadJournal(const std::string& journalPath) {
   const TFile journal = OpenJournalToRead(journalPath);
+  return ReadJournal(journal);
+}
+
+std::optional<TJournalContents> ReadJournal(const platform::TFile& journal) {
   if (!journal.IsOpen() || !journal.IsRegular()) return std::nullopt;
   const std::optional<std::uint64_t> size = journal.Size();
   if (!size) return std::nullopt;
@@ -235,6 +291,11 @@ void PutBackOldBytes(const std::string& journalPath, const TJournalContents& con
                      TWarFile& file, bool cutAppended) {
   const TFile journal = OpenJournalToRead(journalPath);
   if (!journal.IsOpen()) throw StreamError::CannotOpen(journalPath);
+  PutBackOldBytes(journal, contents, file, cutAppended);
+}
+
+void PutBackOldBytes(const platform::TFile& journal, const TJournalContents& contents,
+                     TWarFile& file, bool cutAppended) {
   TPageBuffer chunk(CopyChunk);
   for (const TJournalContents::TSaved& saved : contents.ranges) {
     for (std::int64_t done = 0; done < saved.length;) {
@@ -251,32 +312,63 @@ void PutBackOldBytes(const std::string& journalPath, const TJournalContents& con
   file.SyncData();
 }
 
-TRecovery RecoverInterruptedWrite(TWarFile& file) {
-  const std::string journalPath = JournalPathFor(file.Path());
-  const platform::TKind kind = platform::StatusOf(platform::Utf8Path(journalPath), false).kind;
-  if (kind == platform::TKind::Missing) return TRecovery::NoJournal;
-  if (kind != platform::TKind::Regular) return TRecovery::Foreign;
-  const std::optional<TJournalContents> contents = ReadJournal(journalPath);
+TRecovery RecoverInterruptedWrite(TWarFile& file, std::string* foreignWhy) {
+  const std::string journalPath = JournalPathFor(file.ResolvedPath());
+  TFoundJournal found = OpenJournalOf(journalPath, file);
+  if (found.trust == TJournalTrust::Missing) return TRecovery::NoJournal;
+  const auto foreign = [foreignWhy](std::string why) {
+    if (foreignWhy != nullptr) *foreignWhy = std::move(why);
+    return TRecovery::Foreign;
+  };
+  if (found.trust == TJournalTrust::Foreign) return foreign(found.why);
+  const std::optional<TJournalContents> contents = ReadJournal(found.file);
   if (!contents) {
+    found.file.Close();
     RemoveFileIfPresent(journalPath);
     GuardedSyncFolderOf(journalPath);
     return TRecovery::Discarded;
   }
   if (!(contents->identity == file.Identity()) || contents->archiveSize > file.Size()) {
-    return TRecovery::Foreign;
+    return foreign("is not the journal of this archive");
   }
-  PutBackOldBytes(journalPath, *contents, file, true);
+  PutBackOldBytes(found.file, *contents, file, true);
+  found.file.Close();
   if (!GuardedRemove(journalPath)) throw StreamError::WriteFailed();
   GuardedSyncFolderOf(journalPath);
   return TRecovery::Restored;
 }
 
+std::string SetJournalAside(const std::string& journalPath) {
+  for (int number = 1; number <= 999; ++number) {
+    const std::string aside = journalPath + ".foreign-" + std::to_string(number);
+    const int renamed =
+        platform::RenameNoReplace(platform::Utf8Path(journalPath), platform::Utf8Path(aside));
+    if (renamed == 0) {
+      GuardedSyncFolderOf(journalPath);
+      return aside;
+    }
+    if (renamed != EEXIST) break;
+  }
+  throw StreamError("Cannot rename file " + journalPath);
+}
+
 TArchiveTransaction::TArchiveTransaction(TWarFile& file, const std::vector<TByteRange>& ranges)
-    : file_(file), journalPath_(JournalPathFor(file.Path())) {
+    : file_(file), journalPath_(JournalPathFor(file.ResolvedPath())) {
+  // A journal beside one name of a file of several would be missed by an open through another,
+  // which would then write on while this one stays to undo those writes later.
+  if (const std::uint64_t names = file.NameCount(); names > 1) {
+    throw StreamError("Cannot change file " + file.Path() + ": " + HardLinksText(names) +
+                      ", and an open by another name would not find its journal; the archive "
+                      "was not changed");
+  }
   // A write of this session whose rollback failed (the disk gave out) left its journal: put its
   // old bytes back first, now that writes may work again. What is held in memory already
   // describes the archive without that write.
-  RecoverInterruptedWrite(file);
+  std::string foreignWhy;
+  if (RecoverInterruptedWrite(file, &foreignWhy) == TRecovery::Foreign) {
+    throw StreamError("Cannot create file " + journalPath_ + ": a file of that name " + foreignWhy +
+                      "; the archive was not changed");
+  }
   const std::int64_t archiveSize = file.Size();
   bool written = false;
   journal_ = platform::OpenFile(platform::Utf8Path(journalPath_),

@@ -1,6 +1,7 @@
 #include "archive/open_archive.h"
 
 #include <filesystem>
+#include <vector>
 
 #include "archive/journal.h"
 #include "archive/undo_history.h"
@@ -16,7 +17,8 @@ namespace {
 // Opens the archive exclusively and plays back the journal of an interrupted write. A reader that
 // cannot write the archive cannot do that either: it refuses while such a journal is there.
 std::unique_ptr<TWarFile> OpenAndRecover(const std::string& path, const std::string& name,
-                                         std::string& notice, TOpenMode mode) {
+                                         TVarConst& state, std::vector<std::string>& notices,
+                                         TOpenMode mode) {
   std::unique_ptr<TWarFile> file;
   try {
     file = TWarFile::OpenExclusive(path);
@@ -25,31 +27,46 @@ std::unique_ptr<TWarFile> OpenAndRecover(const std::string& path, const std::str
     // Held by a writer: the shared open says so. Otherwise only a journal of this very archive,
     // whole, stands in the way; one cut short means the archive was never touched.
     const std::unique_ptr<TWarFile> reader = TWarFile::OpenShared(path);
-    const std::string journal = JournalPathFor(path);
+    const std::string journal = JournalPathFor(reader->ResolvedPath());
     const std::optional<TJournalContents> contents = ReadJournal(journal);
     // A journal this user cannot even read may well be this archive's.
     const bool unreadable = !contents && !platform::CanRead(platform::Utf8Path(journal));
     if (unreadable || (contents && contents->identity == reader->Identity())) {
-      throw StreamError("Cannot open file " + path + ": " + JournalPathFor(path) +
+      throw StreamError("Cannot open file " + path + ": " + journal +
                         " holds an interrupted write, which only a user who can write the "
                         "archive can put back");
     }
     return nullptr;
   }
-  switch (RecoverInterruptedWrite(*file)) {
+  std::string why;
+  switch (RecoverInterruptedWrite(*file, &why)) {
     case TRecovery::Restored:
-      notice = name + " restored after an interrupted write";
+      notices.push_back(name + " restored after an interrupted write");
       break;
-    case TRecovery::Foreign:
-      notice = name + ": " + JournalPathFor(path) +
-               " is not the journal of this archive; it was left alone, and no change can be "
-               "written until it is removed";
+    case TRecovery::Foreign: {
+      const std::string journal = JournalPathFor(file->ResolvedPath());
+      notices.push_back(name + ": " + journal + " " + why +
+                        "; it was left alone, and no change can be written until it is removed");
+      state.ForeignJournal = TVarConst::TForeignJournal{journal, why};
       break;
+    }
     case TRecovery::NoJournal:
     case TRecovery::Discarded:
       break;
   }
   return file;
+}
+
+// Anything of the journal's name, a link or a FIFO too.
+bool JournalIsThere(const TWarFile& file) {
+  const std::string journal = JournalPathFor(file.ResolvedPath());
+  return platform::StatusOf(platform::Utf8Path(journal), false).kind != platform::TKind::Missing;
+}
+
+std::string Joined(const std::vector<std::string>& parts) {
+  std::string text;
+  for (const std::string& part : parts) text += (text.empty() ? "" : " - ") + part;
+  return text;
 }
 
 }  // namespace
@@ -98,18 +115,29 @@ void OpenWarDIR(TVarConst& state, TFrontEnd& frontEnd, const std::optional<std::
   state.WarStream.reset();
   if (state.History) state.History->Clear();
   state.OpenNotice.clear();
+  state.ForeignJournal.reset();
   // With the previous archive closed its entries can no longer be read; an open that fails here
   // leaves an empty list rather than entries that point into a closed file.
   state.EntryCount = 0;
   try {
     const std::string name = platform::Utf8Of(asPath.filename());
-    if (mode == TOpenMode::ReadWrite || FileExists(JournalPathFor(chosen))) {
-      state.WarStream = OpenAndRecover(chosen, name, state.OpenNotice, mode);
-    }
-    if (mode == TOpenMode::ReadOnly) {
-      state.WarStream.reset();
+    std::vector<std::string> notices;
+    if (mode == TOpenMode::ReadWrite) {
+      state.WarStream = OpenAndRecover(chosen, name, state, notices, mode);
+    } else {
       state.WarStream = TWarFile::OpenShared(chosen);
+      if (JournalIsThere(*state.WarStream)) {
+        state.WarStream.reset();
+        OpenAndRecover(chosen, name, state, notices, mode);
+        state.WarStream = TWarFile::OpenShared(chosen);
+      }
     }
+    if (const std::uint64_t names = state.WarStream->NameCount(); names > 1) {
+      notices.push_back(name + ": " + HardLinksText(names) +
+                        ", so no change can be written: an open by another name would not find "
+                        "its journal");
+    }
+    state.OpenNotice = Joined(notices);
     state.EntryCount = ReadWarDirectory(state);
   } catch (...) {
     frontEnd.EntryListReset();
@@ -118,6 +146,29 @@ void OpenWarDIR(TVarConst& state, TFrontEnd& frontEnd, const std::optional<std::
   frontEnd.EntryListReset();
   const std::string found = PlainDecimal(state.EntryCount) + " Entry Found";
   frontEnd.SetStatusText(state.OpenNotice.empty() ? found : state.OpenNotice + " - " + found);
+}
+
+bool OfferToSetJournalAside(TVarConst& state, TFrontEnd& frontEnd) {
+  if (!state.ForeignJournal) return false;
+  const TVarConst::TForeignJournal journal = *state.ForeignJournal;
+  if (!frontEnd.AskYesNo(journal.path + " " + journal.why +
+                         ", and no change can be written while it is there.\r\nSet it aside? It "
+                         "is renamed to " +
+                         journal.path + ".foreign-1 (or the next free number), not deleted.")) {
+    return false;
+  }
+  std::string aside;
+  try {
+    aside = SetJournalAside(journal.path);
+  } catch (const StreamError& error) {
+    frontEnd.ShowErrorDialog(
+        "Error",
+        std::string(error.what()) + "\r\nIt stays where it is, and no change can be written.");
+    return false;
+  }
+  state.ForeignJournal.reset();
+  frontEnd.SetStatusText(journal.path + " set aside as " + aside);
+  return true;
 }
 
 }  // namespace tarvex

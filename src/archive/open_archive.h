@@ -19,10 +19,17 @@ enum class TOpenMode {
 // recent-files list) it asks nothing. Throws StreamError "Cannot open file %s" when the file
 // exists but cannot be held exclusively (ReadWrite) or shared (ReadOnly: "...: it is in use"
 // while a writer holds it). Either way the journal of an interrupted write is played back first;
-// ReadOnly refuses, saying so, when the archive cannot be opened for writing to do that.
+// ReadOnly refuses, saying so, when the archive cannot be opened for writing to do that. A
+// journal left alone sets state.ForeignJournal; it and an archive of several names (hard links),
+// which no write changes, are told in state.OpenNotice and the status text.
 void OpenWarDIR(TVarConst& state, TFrontEnd& frontEnd,
                 const std::optional<std::string>& path = std::nullopt,
                 TOpenMode mode = TOpenMode::ReadWrite);
+
+// After an open that left a foreign journal alone (state.ForeignJournal): asks whether to set it
+// aside (SetJournalAside) so that changes can be written, and does so. True when it was moved;
+// an error dialog says why when it could not be.
+bool OfferToSetJournalAside(TVarConst& state, TFrontEnd& frontEnd);
 
 // Reads the directory of the open archive into WarEntries and returns the number of entries.
 // The read stops at the first record whose Offset or Size exceeds the file's size, at a record

@@ -40,6 +40,13 @@ struct TVarConst {
   // Set by the open when it had to roll back an interrupted write (or found a journal it left
   // alone); empty otherwise.
   std::string OpenNotice;
+  // Set by the open when it left a journal alone beside the archive: where it lies, and why it
+  // was not played back ("is not a journal to trust (...)"). No change can be written meanwhile.
+  struct TForeignJournal {
+    std::string path;
+    std::string why;
+  };
+  std::optional<TForeignJournal> ForeignJournal;
 
   // Free bytes on the disk that holds `path`, or nothing when that cannot be determined.
   std::function<std::optional<std::uint64_t>(const std::string& path)> FreeSpaceOf;

@@ -16,12 +16,15 @@ namespace tarvex {
 // opener of ours gets the file (flock on POSIX, share mode 0 on Windows).
 class TWarFile {
  public:
-  // Throws StreamError "Cannot open file %s" when the file cannot be opened or is held elsewhere.
+  // Throws StreamError "Cannot open file %s" when the file cannot be opened or is held elsewhere,
+  // "Cannot open file %s: it is a folder" or "...: it is not a regular file" (a FIFO, a device),
+  // without waiting, for what is no archive at all.
   static std::unique_ptr<TWarFile> OpenExclusive(const std::string& path);
 
   // Read-only, beside other readers: a shared lock, which no writer of ours gets past. Throws
   // "Cannot open file %s: it is in use" while a writer holds the file, "Cannot open file %s" when
-  // it cannot be opened for reading. Every write through it fails with "Stream write error".
+  // it cannot be opened for reading, and refuses what is not a regular file as OpenExclusive does.
+  // Every write through it fails with "Stream write error".
   static std::unique_ptr<TWarFile> OpenShared(const std::string& path);
 
   TWarFile(const TWarFile&) = delete;
@@ -64,13 +67,25 @@ class TWarFile {
   // For copies the system makes between files; the file stays ours.
   const platform::TFile& File() const { return file_; }
 
+  // The path as given to the open.
   const std::string& Path() const { return path_; }
+  // The path of the file itself, with every symbolic link on the way followed, as it was at the
+  // open; the path as given where it names the same file in the same folder, or where the
+  // system cannot tell. The journal lies beside it, whichever spelling opened the archive.
+  const std::string& ResolvedPath() const { return resolvedPath_; }
+
+  // How many names (hard links) the file has now; throws "Stream read error" when that cannot
+  // be determined.
+  std::uint64_t NameCount() const;
+  // The user owning the file (platform::OwnershipOf); throws "Stream read error" likewise.
+  std::uint64_t Owner() const;
 
  private:
-  TWarFile(platform::TFile file, std::string path)
-      : file_(std::move(file)), path_(std::move(path)) {}
+  TWarFile(platform::TFile file, std::string path, std::string resolvedPath)
+      : file_(std::move(file)), path_(std::move(path)), resolvedPath_(std::move(resolvedPath)) {}
   platform::TFile file_;
   std::string path_;
+  std::string resolvedPath_;
 };
 
 }  // namespace tarvex

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <iostream>
+#include <string>
 
 #include "archive/open_archive.h"
 #include "cli/console_front_end.h"
@@ -75,6 +76,23 @@ std::span<const TVerb* const> AllVerbs() {
 
 namespace {
 
+// The command that moves a journal left alone out of the way, for the user to run once they know
+// it is not needed: this tool never moves it itself.
+std::string HowToSetAside(const std::string& journal) {
+#ifdef _WIN32
+  return "tarvex: move it aside (move \"" + journal + "\" \"" + journal +
+         ".foreign\") once you know it is not needed";
+#else
+  const auto quoted = [](const std::string& text) {
+    std::string result = "'";
+    for (const char c : text) result += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return result + "'";
+  };
+  return "tarvex: move it aside (mv " + quoted(journal) + " " + quoted(journal + ".foreign") +
+         ") once you know it is not needed";
+#endif
+}
+
 bool OpenArchiveAs(const std::string& path, TVarConst& state, TConsoleFrontEnd& frontEnd,
                    std::ostream& err, TOpenMode mode) {
   // The window calls a folder not found; here the user is told what it is.
@@ -88,6 +106,7 @@ bool OpenArchiveAs(const std::string& path, TVarConst& state, TConsoleFrontEnd& 
   frontEnd.printStatus = printing;
   // A rolled-back write is news whatever the verb.
   if (!state.OpenNotice.empty()) err << state.OpenNotice << '\n';
+  if (state.ForeignJournal) err << HowToSetAside(state.ForeignJournal->path) << '\n';
   if (!state.WarStream) {
     err << frontEnd.lastStatus << '\n';
     return false;

@@ -245,4 +245,34 @@ int RemoveFileIn(const TFile& folder, const std::string& name);
 // The names in an open folder; empty when they cannot be read.
 std::vector<std::string> NamesIn(const TFile& folder);
 
+// Who may have written a file, and where it really lies.
+
+// What the system says about the owner and the names of an open file. On POSIX it is the open
+// file's own status (fstat), so that a file put in the place of the name afterwards changes
+// nothing. On Windows ownership and access lists are not looked at: `owner` is 0 for every file
+// and RunningUser() is 0, `othersMayWrite` is false; what is told there is only whether it is a
+// regular file, not a reparse point (which an open with NoFollow refuses already), and how many
+// names (hard links) it has.
+struct TFileOwnership {
+  bool regular = false;
+  std::uint64_t names = 0;      // its hard links
+  bool othersMayWrite = false;  // its group or every user may write it (the mode's bits)
+  std::uint64_t owner = 0;      // the owning user's id
+};
+std::optional<TFileOwnership> OwnershipOf(const TFile& file);
+// The user we run as (the effective user id); 0 on Windows.
+std::uint64_t RunningUser();
+// The user who may write any file (root on POSIX); every file's owner on Windows is this one.
+inline constexpr std::uint64_t AllPowerfulUser = 0;
+
+// The path of an open file with every symbolic link on the way resolved (POSIX: the kernel's
+// name for the descriptor, else realpath of `opened` when it still leads to the same file;
+// Windows: GetFinalPathNameByHandleW without its \\?\ prefix). Empty when it cannot be told.
+// A file of several hard links yields one of its names, normally the one it was opened by.
+TPath FinalPathOf(const TFile& file, const TPath& opened);
+
+// Renames `from` to `to` only when nothing has that name: 0 or an errno value (EEXIST when the
+// name is taken). A link in the place of `from` is renamed itself.
+int RenameNoReplace(const TPath& from, const TPath& to);
+
 }  // namespace tarvex::platform

@@ -1,6 +1,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -460,6 +461,57 @@ std::vector<std::string> NamesIn(const TFile& folder) {
   }
   ::closedir(listing);
   return names;
+}
+
+// Who may have written a file, and where it really lies.
+
+std::optional<TFileOwnership> OwnershipOf(const TFile& file) {
+  struct stat info {};
+  if (::fstat(file.Native(), &info) != 0) return std::nullopt;
+  TFileOwnership ownership;
+  ownership.regular = S_ISREG(info.st_mode);
+  ownership.names = static_cast<std::uint64_t>(info.st_nlink);
+  ownership.othersMayWrite = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+  ownership.owner = static_cast<std::uint64_t>(info.st_uid);
+  return ownership;
+}
+
+std::uint64_t RunningUser() {
+  return static_cast<std::uint64_t>(::geteuid());
+}
+
+TPath FinalPathOf(const TFile& file, const TPath& opened) {
+  struct stat held {};
+  if (::fstat(file.Native(), &held) != 0) return {};
+  const auto leadsToIt = [&held](const TPath& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && info.st_dev == held.st_dev &&
+           info.st_ino == held.st_ino;
+  };
+  const std::string self = "/proc/self/fd/" + std::to_string(file.Native());
+  std::string name(4096, '\0');
+  const ssize_t got = ::readlink(self.c_str(), name.data(), name.size());
+  if (got > 0 && static_cast<std::size_t>(got) < name.size()) {
+    name.resize(static_cast<std::size_t>(got));
+    if (name.front() == '/' && leadsToIt(name)) return name;
+  }
+  // No /proc, or the name has changed since: what the path as opened leads to now.
+  char* resolved = ::realpath(opened.c_str(), nullptr);
+  if (resolved == nullptr) return {};
+  TPath path(resolved);
+  ::free(resolved);
+  return leadsToIt(path) ? path : TPath();
+}
+
+int RenameNoReplace(const TPath& from, const TPath& to) {
+#ifdef __linux__
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
+  // A file system that cannot rename so: a second name, which fails when it is taken, then the
+  // first name removed.
+  if (::link(from.c_str(), to.c_str()) != 0) return errno;
+  return ::unlink(from.c_str()) == 0 ? 0 : errno;
 }
 
 }  // namespace tarvex::platform

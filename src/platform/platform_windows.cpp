@@ -591,4 +591,43 @@ std::vector<std::string> NamesIn(const TFile& folder) {
   return names;
 }
 
+// Who may have written a file, and where it really lies.
+
+std::optional<TFileOwnership> OwnershipOf(const TFile& file) {
+  const auto info = InformationOf(file.Native());
+  if (!info) return std::nullopt;
+  TFileOwnership ownership;
+  ownership.regular = file.IsRegular() && !IsReparsePoint(info->dwFileAttributes);
+  ownership.names = info->nNumberOfLinks;
+  return ownership;
+}
+
+std::uint64_t RunningUser() {
+  return AllPowerfulUser;
+}
+
+TPath FinalPathOf(const TFile& file, const TPath&) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD got =
+        ::GetFinalPathNameByHandleW(file.Native(), path.data(), static_cast<DWORD>(path.size()),
+                                    FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (got == 0) return {};
+    if (got < path.size()) {
+      path.resize(got);
+      break;
+    }
+    path.resize(got + 1);
+  }
+  if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) return TPath(L"\\\\" + path.substr(8));
+  if (path.rfind(L"\\\\?\\", 0) == 0) return TPath(path.substr(4));
+  return TPath(path);
+}
+
+int RenameNoReplace(const TPath& from, const TPath& to) {
+  return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)
+             ? 0
+             : ErrnoOf(::GetLastError());
+}
+
 }  // namespace tarvex::platform

@@ -103,6 +103,7 @@ std::vector<std::int32_t> TF_Main::SelectedEntries() const {
 void TF_Main::OpenWarDIR() {
   if (!SettleTextEdits()) return;
   tarvex::OpenWarDIR(state_, *this);
+  tarvex::OfferToSetJournalAside(state_, *this);
 }
 
 void TF_Main::OpenWarDIRfromMRU(QObject* sender, const std::string& fileName) {
@@ -121,6 +122,7 @@ void TF_Main::OpenWarDIRfromMRU(QObject* sender, const std::string& fileName) {
   OD.fileName = PathFromCore(fileName);
   // The archive open now enters the list (when its file exists), then the picked one opens.
   tarvex::OpenWarDIRfromMRU(*MRU, state_, *this, OD.fileName);
+  tarvex::OfferToSetJournalAside(state_, *this);
 }
 
 void TF_Main::ExtractEntry() {

@@ -34,6 +34,7 @@ void TF_Main::OpenArchiveFile(const QString& path) {
   Command([&] {
     if (!SettleTextEdits()) return;
     tarvex::OpenWarDIR(state_, *this, PathToCore(path));
+    tarvex::OfferToSetJournalAside(state_, *this);
   });
 }
 
@@ -85,6 +86,7 @@ void TF_Main::DropFiles(const QStringList& paths, std::optional<int> row) {
   if (matches.empty()) {
     if (paths.size() == 1) {
       tarvex::OpenWarDIR(state_, *this, PathToCore(paths.front()));
+      tarvex::OfferToSetJournalAside(state_, *this);
     } else {
       SetStatus(QStringLiteral("No entry has the name of a dropped file"));
     }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <pwd.h>
+#include <unistd.h>
+#endif
 
 #include <filesystem>
 
@@ -102,20 +106,48 @@ class JournalTest : public ::testing::Test {
 
   // Leaves a journal behind as a crash would: the disk fails for good at the `step`th write or
   // sync of replacing entry 1, so the rollback cannot run either.
-  void InterruptAt(std::uint64_t step) {
+  void InterruptAt(std::uint64_t step) { InterruptAt(step, path); }
+  void InterruptAt(std::uint64_t step, const std::string& through) {
     TVarConst state(dir.path());
-    OpenWarDIR(state, ui, path);
+    OpenWarDIR(state, ui, through);
     state.EntryBuffer = BytesOf("BMshort");
     faults::Arm(step, faults::TFault::FailFromHere);
     EXPECT_THROW(UpdateWARfromStream(state, ui, 1), StreamError);
     faults::Disarm();
   }
 
-  std::string OpenStatus() {
+  std::string OpenStatus() { return OpenStatus(path); }
+  std::string OpenStatus(const std::string& through) {
     TVarConst state(dir.path());
     TFakeFrontEnd frontEnd;
-    OpenWarDIR(state, frontEnd, path);
+    OpenWarDIR(state, frontEnd, through);
     return frontEnd.status();
+  }
+
+  // The message of the write of entry 0 refused, or empty when it was written.
+  std::string RefusedWrite() {
+    TVarConst state(dir.path());
+    OpenWarDIR(state, ui, path);
+    state.EntryBuffer = BytesOf("x");
+    try {
+      UpdateWARfromStream(state, ui, 0);
+    } catch (const StreamError& error) {
+      return error.what();
+    }
+    return {};
+  }
+
+  // A whole journal of this archive that would put its original bytes back, beside an archive
+  // changed since by the very write it was made for: played back, it changes the archive back.
+  std::vector<std::uint8_t> StaleJournal() {
+    InterruptAt(9);
+    std::vector<std::uint8_t> bytes = ReadFileBytes(journal);
+    std::filesystem::remove(journal);
+    TVarConst state(dir.path());
+    OpenWarDIR(state, ui, path);
+    state.EntryBuffer = BytesOf("BMshort");
+    EXPECT_TRUE(UpdateWARfromStream(state, ui, 1));
+    return bytes;
   }
 
   TTempDir dir;
@@ -214,10 +246,176 @@ TEST_F(JournalTest, JournalOfAnotherFileIsLeftAloneAndBlocksWrites) {
     UpdateWARfromStream(state, ui, 0);
     ADD_FAILURE() << "written despite the journal in the way";
   } catch (const StreamError& error) {
-    EXPECT_EQ(std::string(error.what()),
-              "Cannot create file " + copy + "-journal: the archive was not changed");
+    EXPECT_EQ(std::string(error.what()), "Cannot create file " + copy +
+                                             "-journal: a file of that name is not the journal "
+                                             "of this archive; the archive was not changed");
   }
   EXPECT_EQ(ArchiveBytes(state, copy), copyBytes);
+}
+
+std::string LeftAlone(const std::string& name, const std::string& journal,
+                      const std::string& reason) {
+  return name + ": " + journal + " is not a journal to trust (" + reason +
+         "); it was left alone, and no change can be written until it is removed - 3 Entry Found";
+}
+
+std::string Blocked(const std::string& journal, const std::string& reason) {
+  return "Cannot create file " + journal + ": a file of that name is not a journal to trust (" +
+         reason + "); the archive was not changed";
+}
+
+// A journal that another user of a shared folder could have put there, or could still change, is
+// never played back: its bytes would go into the archive.
+TEST_F(JournalTest, OnlyAJournalOfOneNameOnlyItsOwnerMayWriteIsPlayedBack) {
+  const std::vector<std::uint8_t> stale = StaleJournal();
+  const std::vector<std::uint8_t> changed = ReadFileBytes(path);
+  ASSERT_NE(changed, original);
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& journal, const std::string& elsewhere)> plant;
+    const char* reason;
+  } cases[] = {
+#ifndef _WIN32
+      {"writable by all",
+       [&](const std::string& j, const std::string&) {
+         WriteFileBytes(j, stale);
+         fs::permissions(j, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                fs::perms::group_write | fs::perms::others_read |
+                                fs::perms::others_write);
+       },
+       "other users may write it"},
+      {"writable by the group",
+       [&](const std::string& j, const std::string&) {
+         WriteFileBytes(j, stale);
+         fs::permissions(j,
+                         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_write);
+       },
+       "other users may write it"},
+      {"a symbolic link",
+       [&](const std::string& j, const std::string& elsewhere) {
+         WriteFileBytes(elsewhere, stale);
+         fs::create_symlink(elsewhere, j);
+       },
+       "it is a symbolic link"},
+      {"a FIFO", [&](const std::string& j, const std::string&) { ::mkfifo(j.c_str(), 0600); },
+       "it is not a regular file"},
+#endif
+      {"two names",
+       [&](const std::string& j, const std::string& elsewhere) {
+         WriteFileBytes(j, stale);
+         fs::create_hard_link(j, elsewhere);
+       },
+       "it has more than one name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string elsewhere = dir.file("planted");
+    c.plant(journal, elsewhere);
+    EXPECT_EQ(OpenStatus(), LeftAlone("WARJ.DIR", journal, c.reason));
+    EXPECT_EQ(ReadFileBytes(path), changed);
+    EXPECT_EQ(RefusedWrite(), Blocked(journal, c.reason));
+    EXPECT_EQ(ReadFileBytes(path), changed);
+    EXPECT_TRUE(fs::exists(fs::symlink_status(journal)));
+    fs::remove(journal);
+    fs::remove(elsewhere);
+  }
+}
+
+#ifndef _WIN32
+TEST_F(JournalTest, AJournalOfAnotherUserIsLeftAloneAndOneOfTheArchivesOwnerPlayedBack) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  const passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr) GTEST_SKIP() << "no user 'nobody' to plant the journal as";
+  const std::vector<std::uint8_t> stale = StaleJournal();
+  const std::vector<std::uint8_t> changed = ReadFileBytes(path);
+  WriteFileBytes(journal, stale);
+  ASSERT_EQ(::chmod(journal.c_str(), 0600), 0);
+  ASSERT_EQ(::chown(journal.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  EXPECT_EQ(OpenStatus(), LeftAlone("WARJ.DIR", journal, "it belongs to another user"));
+  EXPECT_EQ(ReadFileBytes(path), changed);
+  EXPECT_EQ(RefusedWrite(), Blocked(journal, "it belongs to another user"));
+  EXPECT_EQ(ReadFileBytes(path), changed);
+
+  // The archive's own owner wrote it: the write it undoes is one that owner could make anyway.
+  ASSERT_EQ(::chown(path.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  EXPECT_EQ(OpenStatus(), "WARJ.DIR restored after an interrupted write - 3 Entry Found");
+  EXPECT_EQ(ReadFileBytes(path), original);
+  EXPECT_FALSE(FileExists(journal));
+}
+#endif
+
+// Whatever name the archive is opened by, its journal lies beside the file itself.
+#ifndef _WIN32
+TEST_F(JournalTest, OneJournalWhateverTheSpellingThatOpenedTheArchive) {
+  std::filesystem::create_directory(dir.file("elsewhere"));
+  const std::string link = dir.file("elsewhere") + Separator + "LINK.DIR";
+  std::filesystem::create_symlink(path, link);
+  {
+    SCOPED_TRACE("a write through the link, then an open by the real name");
+    InterruptAt(10, link);
+    EXPECT_FALSE(std::filesystem::exists(link + "-journal"));
+    ASSERT_TRUE(FileExists(journal));
+    EXPECT_NE(ReadFileBytes(path), original);
+    EXPECT_EQ(OpenStatus(path), "WARJ.DIR restored after an interrupted write - 3 Entry Found");
+    EXPECT_EQ(ReadFileBytes(path), original);
+  }
+  {
+    SCOPED_TRACE("a write by the real name, then an open through the link");
+    InterruptAt(10, path);
+    EXPECT_NE(ReadFileBytes(path), original);
+    EXPECT_EQ(OpenStatus(link), "LINK.DIR restored after an interrupted write - 3 Entry Found");
+    EXPECT_EQ(ReadFileBytes(path), original);
+    EXPECT_FALSE(FileExists(journal));
+  }
+}
+#endif
+
+// A file of several names has no one place for its journal: it is read, never written.
+TEST_F(JournalTest, AnArchiveOfSeveralNamesIsNotChanged) {
+  std::filesystem::create_directory(dir.file("elsewhere"));
+  std::filesystem::create_hard_link(path, dir.file("elsewhere") + Separator + "WARJ.DIR");
+  EXPECT_EQ(OpenStatus(),
+            "WARJ.DIR: it has 2 names (hard links), so no change can be written: "
+            "an open by another name would not find its journal - 3 Entry Found");
+  EXPECT_EQ(RefusedWrite(), "Cannot change file " + path +
+                                ": it has 2 names (hard links), and an open by another name would "
+                                "not find its journal; the archive was not changed");
+  EXPECT_EQ(ReadFileBytes(path), original);
+  EXPECT_FALSE(FileExists(journal));
+}
+
+TEST_F(JournalTest, AJournalLeftAloneIsSetAsideOnlyWhenTheUserSaysSo) {
+  const std::vector<std::uint8_t> stale = StaleJournal();
+  const std::vector<std::uint8_t> changed = ReadFileBytes(path);
+  std::filesystem::create_directory(journal + ".foreign-1");  // a name already taken
+  WriteFileBytes(journal, stale);
+  std::filesystem::create_hard_link(journal, dir.file("planted"));
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes);
+    TVarConst state(dir.path());
+    TFakeFrontEnd frontEnd;
+    frontEnd.answer = yes;
+    OpenWarDIR(state, frontEnd, path);
+    ASSERT_TRUE(state.ForeignJournal);
+    EXPECT_EQ(OfferToSetJournalAside(state, frontEnd), yes);
+    EXPECT_EQ(
+        frontEnd.questions,
+        std::vector<std::string>{journal +
+                                 " is not a journal to trust (it has more than one name), and no "
+                                 "change can be written while it is there.\r\nSet it aside? It is "
+                                 "renamed to " +
+                                 journal + ".foreign-1 (or the next free number), not deleted."});
+    EXPECT_EQ(FileExists(journal), !yes);
+    if (yes) {
+      EXPECT_EQ(frontEnd.status(), journal + " set aside as " + journal + ".foreign-2");
+      EXPECT_EQ(ReadFileBytes(journal + ".foreign-2"), stale);
+      EXPECT_TRUE(std::filesystem::is_directory(journal + ".foreign-1"));
+      state.EntryBuffer = BytesOf("x");
+      EXPECT_TRUE(UpdateWARfromStream(state, frontEnd, 0));
+    }
+  }
+  EXPECT_NE(ReadFileBytes(path), changed);
 }
 
 TEST_F(JournalTest, NoJournalNoWrite) {

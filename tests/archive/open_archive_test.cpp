@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #ifndef _WIN32
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 #endif
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <ostream>
 
+#include "archive/war_file.h"
 #include "support/stream_error.h"
 #include "testsupport/archive_files.h"
 #include "testsupport/fake_front_end.h"
@@ -167,7 +169,8 @@ TEST_F(OpenArchiveTest, FileThatCannotBeOpenedForWritingIsReported) {
     OpenWarDIR(state, ui, socketPath);
     FAIL() << "a socket was opened as an archive";
   } catch (const StreamError& error) {
-    EXPECT_EQ(error.Text(), "Cannot open file " + socketPath);
+    EXPECT_EQ(std::string(error.what()),
+              "Cannot open file " + socketPath + ": it is not a regular file");
   }
   ::close(listener);
   EXPECT_EQ(state.WarFileName, socketPath);
@@ -175,6 +178,48 @@ TEST_F(OpenArchiveTest, FileThatCannotBeOpenedForWritingIsReported) {
   EXPECT_EQ(state.EntryCount, 0);
 }
 #endif  // _WIN32
+
+// What is no archive is refused at the open, before a journal could be made beside it, and
+// without waiting for a writer at the other end of a FIFO.
+TEST(WarFileOpen, RefusesWhatIsNotARegularFileWithoutWaiting) {
+  TTempDir dir;
+  struct Case {
+    const char* what;
+    std::string path;
+    std::string reason;
+  };
+  std::vector<Case> cases = {{"a folder", dir.file("FOLDER.DIR"), ": it is a folder"}};
+  std::filesystem::create_directory(cases.back().path);
+#ifndef _WIN32
+  cases.push_back({"a FIFO", dir.file("FIFO.DIR"), ": it is not a regular file"});
+  ASSERT_EQ(::mkfifo(cases.back().path.c_str(), 0600), 0);
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const bool exclusive : {true, false}) {
+      try {
+        if (exclusive) {
+          TWarFile::OpenExclusive(c.path);
+        } else {
+          TWarFile::OpenShared(c.path);
+        }
+        ADD_FAILURE() << "opened as an archive";
+      } catch (const StreamError& error) {
+        EXPECT_EQ(std::string(error.what()), "Cannot open file " + c.path + c.reason);
+      }
+      EXPECT_FALSE(std::filesystem::exists(c.path + "-journal"));
+    }
+  }
+#ifndef _WIN32
+  // A device, only ever read: its folder is not ours, so the journal's absence says nothing.
+  try {
+    TWarFile::OpenShared("/dev/zero");
+    ADD_FAILURE() << "a device was opened as an archive";
+  } catch (const StreamError& error) {
+    EXPECT_EQ(std::string(error.what()), "Cannot open file /dev/zero: it is not a regular file");
+  }
+#endif
+}
 
 }  // namespace
 }  // namespace tarvex

@@ -252,6 +252,52 @@ TEST(CliTest, ImportAndPasteRefuseFilesThatAreNotRegular) {
   EXPECT_EQ(ReadFileBytes(archive), archiveBytes);
 }
 
+// A FIFO in the archive's place is refused at once by the reading verbs and the writing ones,
+// before a journal could be made beside it.
+TEST(CliTest, AnArchiveThatIsNotARegularFileIsRefusedWithoutWaiting) {
+  TTempDir dir;
+  const std::string fifo = dir.file("WARFIFO.DIR");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  WriteFileBytes(dir.file("short"), BytesOf("x"));
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"list", fifo}, {"import", fifo, "0", dir.file("short")}}) {
+    const ToolRun run = Tarvex(args);
+    EXPECT_EQ(run.status, 1) << args[0];
+    EXPECT_EQ(run.err,
+              "tarvex " + args[0] + ": Cannot open file " + fifo + ": it is not a regular file\n");
+    EXPECT_FALSE(std::filesystem::exists(fifo + "-journal"));
+  }
+}
+
+TEST(CliTest, AJournalOthersMayWriteIsLeftAloneAndTheMessageSaysHowToMoveIt) {
+  TTempDir dir;
+  const std::string archive = dir.file("WAR'S.DIR");
+  testing::WriteArchive(archive, {{"A.DAT", BytesOf("aaaa")}});
+  const auto original = ReadFileBytes(archive);
+  const std::string journal = archive + "-journal";
+  WriteFileBytes(journal, BytesOf("planted"));
+  ASSERT_EQ(::chmod(journal.c_str(), 0666), 0);
+  const std::string quoted = "'" + dir.file("WAR'\\''S.DIR-journal") + "'";
+  const std::string leftAlone =
+      "WAR'S.DIR: " + journal +
+      " is not a journal to trust (other users may write it); it was left alone, and no change "
+      "can be written until it is removed\n"
+      "tarvex: move it aside (mv " +
+      quoted + " '" + dir.file("WAR'\\''S.DIR-journal.foreign") +
+      "') once you know it is not needed\n";
+  ToolRun run = Tarvex({"list", archive});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err.rfind(leftAlone, 0), 0u) << run.err;
+  WriteFileBytes(dir.file("short"), BytesOf("x"));
+  run = Tarvex({"import", archive, "0", dir.file("short")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, leftAlone + "tarvex import: Cannot create file " + journal +
+                         ": a file of that name is not a journal to trust (other users may "
+                         "write it); the archive was not changed\n");
+  EXPECT_EQ(ReadFileBytes(archive), original);
+  EXPECT_EQ(ReadFileBytes(journal), BytesOf("planted"));
+}
+
 TEST(CliTest, FailuresAndHelp) {
   TTempDir dir;
   const std::pair<std::vector<std::string>, int> cases[] = {
