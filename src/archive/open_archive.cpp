@@ -73,6 +73,11 @@ std::int32_t ReadWarDirectory(TVarConst& state) {
   return index;
 }
 
+std::int64_t DirectoryEnd(const TVarConst& state) {
+  return (static_cast<std::int64_t>(state.EntryCount) + 1) *
+         static_cast<std::int64_t>(WarRecordSize);
+}
+
 void OpenWarDIR(TVarConst& state, TFrontEnd& frontEnd, const std::optional<std::string>& path,
                 TOpenMode mode) {
   std::string chosen;

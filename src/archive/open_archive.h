@@ -30,4 +30,8 @@ void OpenWarDIR(TVarConst& state, TFrontEnd& frontEnd,
 // the table but is not an entry.
 std::int32_t ReadWarDirectory(TVarConst& state);
 
+// Where the directory ends: its entries' records and the record that ends it, whether or not the
+// file holds that one whole. Nothing may be written there but records.
+std::int64_t DirectoryEnd(const TVarConst& state);
+
 }  // namespace tarvex
