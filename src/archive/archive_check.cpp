@@ -43,10 +43,10 @@ std::vector<TArchiveProblem> CheckArchiveLayout(const TVarConst& state) {
   const std::int64_t recordSize = static_cast<std::int64_t>(WarRecordSize);
   const std::int64_t tableEnd = DirectoryTableEnd(state, fileSize);
   const std::int64_t directoryEnd = DirectoryEnd(state);
-  const std::int64_t lastRecord = static_cast<std::int64_t>(state.EntryCount) * recordSize;
-  if (fileSize > lastRecord && fileSize < lastRecord + recordSize) {
+  const std::int64_t lastRecord = directoryEnd - recordSize;
+  if (fileSize > lastRecord && fileSize < directoryEnd) {
     problems.push_back({{},
-                        "record " + Decimal(state.EntryCount) +
+                        "record " + Decimal(lastRecord / recordSize) +
                             " is cut short: " + Decimal(fileSize - lastRecord) + " of 48 bytes"});
   }
   if (IsNoArchive(state, fileSize)) {
@@ -110,7 +110,9 @@ std::vector<TArchiveProblem> CheckArchiveLayout(const TVarConst& state) {
   });
   problems.insert(problems.end(), shared.begin(), shared.end());
 
-  // What no record and no entry covers, up to the end of the file.
+  // What no record and no entry covers, up to the end of the file. Records the table had no room
+  // for may describe any byte after them: none is called unused then.
+  if (state.UnreadRecords > 0) return problems;
   std::int64_t covered = tableEnd;
   for (const TSpan& span : spans) {
     if (span.first > covered && covered < fileSize) {

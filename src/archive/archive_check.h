@@ -19,8 +19,9 @@ struct TArchiveProblem {
 // What the layout of the open archive's table and bytes shows, in this order: a record cut short
 // by the end of the file; IsNoArchive;
 // per entry, a negative Size or Offset, bytes past the end of the file, bytes inside the
-// directory (DirectoryEnd); entries whose bytes overlap (the same Offset and Size: twins); runs of
-// bytes no entry and no record uses. Reads nothing but the file's size and the table in memory.
+// directory (DirectoryEnd); entries whose bytes overlap (the same Offset and Size: twins); runs
+// of bytes no entry and no record uses, unless the directory has records the table could not
+// hold. Reads nothing but the file's size and the table in memory.
 std::vector<TArchiveProblem> CheckArchiveLayout(const TVarConst& state);
 
 // No entry, and more or less in the file than the one record that ends an empty table: whatever

@@ -1,4 +1,5 @@
-// The verbs check, compact and export, and list --json, on the command line.
+// The verbs check, compact and export, list --json, and every verb on a directory longer than the
+// table, on the command line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -191,6 +192,60 @@ TEST_F(ArchiveVerbs, ExportWritesPicturesAsDecodeDoes) {
     EXPECT_NE(run.err.find(c.errPart), std::string::npos) << run.err;
   }
   EXPECT_EQ(Tarvex({"export", demo, "-o", dir.file("nowhere")}).status, 1);
+}
+
+// The first 3000 entries are read and used; every verb says that the rest were not, list and
+// check exit 3, and compact, which would lose them, writes nothing.
+TEST_F(ArchiveVerbs, ADirectoryLongerThanTheTableIsUsedInPartAndSaysSo) {
+  struct TCase {
+    std::size_t records;
+    std::string status;
+    std::string unread;
+  };
+  const TCase cases[] = {
+      {3001, "3000 Entry Found - 1 record not read", "1 more record was"},
+      {30000, "3000 Entry Found - 27000 records not read", "27000 more records were"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.records);
+    const std::string path = dir.file("WARLONG.DIR");
+    testing::WriteFileBytes(path, testing::LongDirectoryArchive(c.records));
+    const auto before = ReadFileBytes(path);
+    const std::string said =
+        "WARLONG.DIR: the directory goes on past the 3000 entries the table holds; " + c.unread +
+        " not read, and only the first 3000 entries are listed\n";
+
+    TRun run = Tarvex({"list", path});
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 3000);
+    EXPECT_TRUE(run.out.ends_with("\tE2999.DAT\n"));
+    EXPECT_EQ(run.err, said + c.status + "\n");
+
+    // The unread entries' bytes are not called unused.
+    run = Tarvex({"check", path});
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, said + path + ": " + c.status + ", no problem\n");
+
+    const std::string copy = dir.file("WARCOPY.DIR");
+    run = Tarvex({"compact", path, "-o", copy});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, said + "Cannot create file " + copy +
+                           ": the directory goes on past the 3000 entries the table holds (" +
+                           c.status.substr(std::string("3000 Entry Found - ").size()) +
+                           "), and a copy would lose them\n");
+    for (const auto& item : std::filesystem::directory_iterator(dir.path())) {
+      EXPECT_FALSE(item.path().filename().string().find("WARCOPY") != std::string::npos)
+          << item.path();
+    }
+
+    run = Tarvex({"extract", path, "-o", folder, "E2999.DAT"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, said);
+    EXPECT_EQ(ReadFileBytes(folder + "/E2999.DAT"), BytesOf(std::string(1, 'a' + 2999 % 26)));
+    EXPECT_EQ(ReadFileBytes(path), before);
+  }
 }
 
 // The first entry goes where the save dialog says (DIR and its name), the others beside it; one
