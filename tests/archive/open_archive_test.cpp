@@ -131,6 +131,7 @@ TEST_F(OpenArchiveTest, RecordsThatTheTableCannotHoldAreCountedAndSaid) {
   for (const TLongCase& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c));
     const std::string path = dir.file("WARLONG.DIR");
+    state.WarStream.reset();  // Windows lets no one write a file held open
     WriteFileBytes(path, c.bytes);
     TFakeFrontEnd shown;
     OpenWarDIR(state, shown, path);
