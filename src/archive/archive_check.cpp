@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "archive/open_archive.h"
+
 namespace tarvex {
 
 namespace {
@@ -23,8 +25,7 @@ std::string Run(std::int64_t first, std::int64_t end) {
 }  // namespace
 
 std::int64_t DirectoryTableEnd(const TVarConst& state, std::int64_t fileSize) {
-  const std::int64_t records = static_cast<std::int64_t>(state.EntryCount) + 1;
-  return std::min(fileSize, records * static_cast<std::int64_t>(WarRecordSize));
+  return std::min(fileSize, DirectoryEnd(state));
 }
 
 bool IsNoArchive(const TVarConst& state, std::int64_t fileSize) {
@@ -41,10 +42,11 @@ std::vector<TArchiveProblem> CheckArchiveLayout(const TVarConst& state) {
   const std::int64_t fileSize = state.WarStream->Size();
   const std::int64_t recordSize = static_cast<std::int64_t>(WarRecordSize);
   const std::int64_t tableEnd = DirectoryTableEnd(state, fileSize);
-  const std::int64_t lastRecord = static_cast<std::int64_t>(state.EntryCount) * recordSize;
-  if (fileSize > lastRecord && fileSize < lastRecord + recordSize) {
+  const std::int64_t directoryEnd = DirectoryEnd(state);
+  const std::int64_t lastRecord = directoryEnd - recordSize;
+  if (fileSize > lastRecord && fileSize < directoryEnd) {
     problems.push_back({{},
-                        "record " + Decimal(state.EntryCount) +
+                        "record " + Decimal(lastRecord / recordSize) +
                             " is cut short: " + Decimal(fileSize - lastRecord) + " of 48 bytes"});
   }
   if (IsNoArchive(state, fileSize)) {
@@ -74,11 +76,13 @@ std::vector<TArchiveProblem> CheckArchiveLayout(const TVarConst& state) {
                           EntryWord(state, i) + ": " + Run(first, end) +
                               " run past the end of the file (" + Decimal(fileSize) + " bytes)"});
     }
-    if (record.Size > 0 && first < tableEnd) {
+    // The whole table, the record that ends it too where the file stops short of it: an entry
+    // there could not be written without adding records.
+    if (record.Size > 0 && first < directoryEnd) {
       problems.push_back({{i},
                           EntryWord(state, i) + ": " + Run(first, end) +
-                              " overlap the directory table (bytes 0 to " + Decimal(tableEnd - 1) +
-                              ")"});
+                              " overlap the directory table (bytes 0 to " +
+                              Decimal(directoryEnd - 1) + ")"});
     }
     if (record.Size > 0) spans.push_back({first, end, i});
   }
@@ -106,7 +110,9 @@ std::vector<TArchiveProblem> CheckArchiveLayout(const TVarConst& state) {
   });
   problems.insert(problems.end(), shared.begin(), shared.end());
 
-  // What no record and no entry covers, up to the end of the file.
+  // What no record and no entry covers, up to the end of the file. Records the table had no room
+  // for may describe any byte after them: none is called unused then.
+  if (state.UnreadRecords > 0) return problems;
   std::int64_t covered = tableEnd;
   for (const TSpan& span : spans) {
     if (span.first > covered && covered < fileSize) {

@@ -19,16 +19,16 @@ struct TArchiveProblem {
 // What the layout of the open archive's table and bytes shows, in this order: a record cut short
 // by the end of the file; IsNoArchive;
 // per entry, a negative Size or Offset, bytes past the end of the file, bytes inside the
-// directory table; entries whose bytes overlap (the same Offset and Size: twins); runs of bytes
-// no entry and no record uses. Reads nothing but the file's size and the table in memory.
+// directory (DirectoryEnd); entries whose bytes overlap (the same Offset and Size: twins); runs
+// of bytes no entry and no record uses, unless the directory has records the table could not
+// hold. Reads nothing but the file's size and the table in memory.
 std::vector<TArchiveProblem> CheckArchiveLayout(const TVarConst& state);
 
 // No entry, and more or less in the file than the one record that ends an empty table: whatever
 // the file is, it is no archive of the game.
 bool IsNoArchive(const TVarConst& state, std::int64_t fileSize);
 
-// Where the directory table ends: the records of the entries and the one that ended the read,
-// cut to the file's size.
+// Where the directory table ends: DirectoryEnd, cut to the file's size.
 std::int64_t DirectoryTableEnd(const TVarConst& state, std::int64_t fileSize);
 
 // True when entry `index` lies wholly inside a file of `fileSize` bytes, so that it can be read.

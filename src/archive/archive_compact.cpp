@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "archive/archive_check.h"
+#include "archive/open_archive.h"
 #include "platform/platform.h"
 #include "support/fault_points.h"
 #include "support/file_io.h"
@@ -90,6 +91,12 @@ bool SameBytes(const platform::TFile& a, std::int64_t aAt, const platform::TFile
 }  // namespace
 
 TCompactResult CompactArchive(const TVarConst& state, const std::string& newPath) {
+  // A copy of the entries read would lose those the table could not hold.
+  if (state.UnreadRecords > 0) {
+    throw StreamError("Cannot create file " + newPath + ": the directory goes on past the " +
+                      std::to_string(MaxWarEntries - 1) + " entries the table holds (" +
+                      UnreadRecordsText(state) + "), and a copy would lose them");
+  }
   const TWarFile& file = *state.WarStream;
   const std::int64_t fileSize = file.Size();
   // Neither a FIFO nor a link at the new name may hold this up.

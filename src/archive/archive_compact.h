@@ -18,7 +18,8 @@ struct TCompactResult {
 // where the next would go. The copy is written to a temporary file beside `newPath`, made durable
 // and renamed over it only when complete. Throws StreamError: "Cannot create file %s" when
 // `newPath` is the archive itself, is held by another opener of ours, or cannot be written; with
-// the reason when an entry cannot be read whole or the copy would not fit an archive.
+// the reason when an entry cannot be read whole, the copy would not fit an archive, or the
+// directory has records the table could not hold (nothing is written then).
 TCompactResult CompactArchive(const TVarConst& state, const std::string& newPath);
 
 }  // namespace tarvex

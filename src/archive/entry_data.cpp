@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "archive/entry_file_names.h"
 #include "archive/entry_writes.h"
 #include "platform/platform.h"
 #include "support/file_copy.h"
@@ -76,11 +77,13 @@ std::int32_t ExtractEntry(TVarConst& state, TFrontEnd& frontEnd,
   std::unique_ptr<TOpenFolder> folder;
   std::int32_t refused = 0;
   bool first = true;
+  TEntryFileNames names;
   for (std::int32_t index : order) {
     const std::string name = RecordAt(state, index).NameText();
     std::string fileName;
     std::string target;
     std::string shown;
+    std::string_view note;
     if (first) {
       auto chosen = frontEnd.ChooseFileToSave(AllFilesFilter, "", SafeEntryFileName(name));
       if (!chosen) return refused;
@@ -88,8 +91,10 @@ std::int32_t ExtractEntry(TVarConst& state, TFrontEnd& frontEnd,
       shown = *chosen;
       folderPath = platform::Utf8Path(*chosen).parent_path();
       fileName = platform::Utf8Of(platform::Utf8Path(*chosen).filename());
+      names.Take(fileName);
     } else {
-      shown = SafeEntryFileName(name);
+      shown = names.TakeFor(SafeEntryFileName(name), index);
+      if (shown != SafeEntryFileName(name)) note = RenamedFileNote;
       fileName = shown;
       target = platform::Utf8Of(folderPath / platform::Utf8Path(shown));
     }
@@ -105,7 +110,7 @@ std::int32_t ExtractEntry(TVarConst& state, TFrontEnd& frontEnd,
       ++refused;
       continue;
     }
-    frontEnd.SetStatusText(name + " Saved to " + shown);
+    frontEnd.SetStatusText(name + " Saved to " + shown + std::string(note));
   }
   return refused;
 }

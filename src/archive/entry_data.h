@@ -20,7 +20,9 @@ void ReadEntry(TVarConst& state, std::int32_t index);
 void ReadEntryToWorkFile(TVarConst& state, std::int32_t index);
 
 // The Extract command over the selected indices, in ascending order. The first is saved where the
-// save dialog says; the others go beside it under their own names, made safe for the file system.
+// save dialog says; the others go beside it under their own names, made safe for the file system,
+// a name that an earlier file of this extract has with the entry's index added
+// (TEntryFileNames), which the status text says.
 // A symbolic link in a file's place is not followed: that entry is refused with a status text and
 // the others go on. Returns the number of entries refused so. The open archive itself is never a
 // target: "Cannot create file %s".

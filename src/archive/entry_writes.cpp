@@ -1,6 +1,7 @@
 #include "archive/entry_writes.h"
 
 #include "archive/journal.h"
+#include "archive/open_archive.h"
 #include "archive/undo_history.h"
 #include "support/formatting.h"
 #include "support/stream_error.h"
@@ -62,9 +63,7 @@ bool TEntryWrites::Plan(TPlanned entry, std::int64_t count) {
   if (!append && count > 0) {
     // A record with a negative Offset has no place to write to; refuse before the record changes.
     if (record.Offset < 0) throw StreamError::WriteFailed();
-    const TByteRange directory{
-        0, static_cast<std::int64_t>(records_.size()) * static_cast<std::int64_t>(WarRecordSize)};
-    if (Overlaps({record.Offset, count}, directory)) {
+    if (Overlaps({record.Offset, count}, {0, DirectoryEnd(state_)})) {
       frontEnd_.ShowErrorDialog("Error", "ERROR! " + record.NameText() +
                                              " lies on the directory records\r\nUpdate Aborted!");
       return false;

@@ -69,11 +69,33 @@ std::string Joined(const std::vector<std::string>& parts) {
   return text;
 }
 
+// Record `first` and those after it that pass the stop test, up to the first that fails it or the
+// end of the file. Read a chunk at a time: a file of such records is as long as it is.
+std::int64_t CountPassingRecords(const TWarFile& file, std::int64_t first) {
+  const std::int64_t fileSize = file.Size();
+  const std::int64_t recordSize = static_cast<std::int64_t>(WarRecordSize);
+  constexpr std::size_t ChunkRecords = 1024;
+  std::vector<std::uint8_t> chunk(ChunkRecords * WarRecordSize);
+  std::int64_t count = 0;
+  for (std::int64_t at = first * recordSize; at < fileSize;) {
+    const std::size_t got = file.ReadAt(at, chunk);
+    for (std::size_t i = 0; i + WarRecordSize <= got; i += WarRecordSize) {
+      const TWarDirEntry record = TWarDirEntry::FromBytes(chunk.data() + i);
+      if (fileSize < record.Offset || fileSize < record.Size) return count;
+      ++count;
+    }
+    if (got < chunk.size()) break;
+    at += static_cast<std::int64_t>(got);
+  }
+  return count;
+}
+
 }  // namespace
 
 std::int32_t ReadWarDirectory(TVarConst& state) {
   TWarFile& file = *state.WarStream;
   const std::int64_t fileSize = file.Size();
+  state.UnreadRecords = 0;
   std::int32_t index = 0;
   for (;; ++index) {
     TWarDirEntry::Bytes bytes{};
@@ -82,12 +104,28 @@ std::int32_t ReadWarDirectory(TVarConst& state) {
     TWarDirEntry& record = state.WarEntries[static_cast<std::size_t>(index)];
     record = TWarDirEntry::FromBytes(bytes.data());
     if (EntryKindOf(record.NameText()) == TEntryKind::ekText) record.TextFlag = 1;
+    if (got < WarRecordSize) break;
     // The table's last slot always holds the record that ended the read, so at most
-    // MaxWarEntries - 1 entries are listed.
-    if (got < WarRecordSize || index == MaxWarEntries - 1) break;
+    // MaxWarEntries - 1 entries are listed; the records the table has no room for are counted.
+    if (index == MaxWarEntries - 1) {
+      state.UnreadRecords = CountPassingRecords(file, index);
+      break;
+    }
     if (fileSize < record.Offset || fileSize < record.Size) break;
   }
   return index;
+}
+
+std::int64_t DirectoryEnd(const TVarConst& state) {
+  const std::int64_t records =
+      static_cast<std::int64_t>(state.EntryCount) + state.UnreadRecords + 1;
+  return records * static_cast<std::int64_t>(WarRecordSize);
+}
+
+std::string UnreadRecordsText(const TVarConst& state) {
+  if (state.UnreadRecords == 0) return {};
+  return PlainDecimal(state.UnreadRecords) +
+         (state.UnreadRecords == 1 ? " record not read" : " records not read");
 }
 
 void OpenWarDIR(TVarConst& state, TFrontEnd& frontEnd, const std::optional<std::string>& path,
@@ -119,6 +157,7 @@ void OpenWarDIR(TVarConst& state, TFrontEnd& frontEnd, const std::optional<std::
   // With the previous archive closed its entries can no longer be read; an open that fails here
   // leaves an empty list rather than entries that point into a closed file.
   state.EntryCount = 0;
+  state.UnreadRecords = 0;
   try {
     const std::string name = platform::Utf8Of(asPath.filename());
     std::vector<std::string> notices;
@@ -144,8 +183,17 @@ void OpenWarDIR(TVarConst& state, TFrontEnd& frontEnd, const std::optional<std::
     throw;
   }
   frontEnd.EntryListReset();
-  const std::string found = PlainDecimal(state.EntryCount) + " Entry Found";
+  std::string found = PlainDecimal(state.EntryCount) + " Entry Found";
+  if (state.UnreadRecords > 0) found += " - " + UnreadRecordsText(state);
   frontEnd.SetStatusText(state.OpenNotice.empty() ? found : state.OpenNotice + " - " + found);
+  if (state.UnreadRecords > 0) {
+    const bool one = state.UnreadRecords == 1;
+    frontEnd.ShowAppMessage(
+        platform::Utf8Of(asPath.filename()) + ": the directory goes on past the " +
+        PlainDecimal(MaxWarEntries - 1) + " entries the table holds; " +
+        PlainDecimal(state.UnreadRecords) + (one ? " more record was" : " more records were") +
+        " not read, and only the first " + PlainDecimal(state.EntryCount) + " entries are listed");
+  }
 }
 
 bool OfferToSetJournalAside(TVarConst& state, TFrontEnd& frontEnd) {

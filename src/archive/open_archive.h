@@ -34,7 +34,16 @@ bool OfferToSetJournalAside(TVarConst& state, TFrontEnd& frontEnd);
 // Reads the directory of the open archive into WarEntries and returns the number of entries.
 // The read stops at the first record whose Offset or Size exceeds the file's size, at a record
 // cut short by the end of the file, and at the last slot of the table; that record is kept in
-// the table but is not an entry.
+// the table but is not an entry. When the last slot holds a record that passed the stop test,
+// the records from there on that pass it are counted into UnreadRecords (else it is 0).
 std::int32_t ReadWarDirectory(TVarConst& state);
+
+// Where the directory ends: its entries' records, those it has past the table, and the record
+// that ends it, whether or not the file holds that one whole. Nothing may be written there but
+// records.
+std::int64_t DirectoryEnd(const TVarConst& state);
+
+// What the open says of records left unread (empty when there are none): "N records not read".
+std::string UnreadRecordsText(const TVarConst& state);
 
 }  // namespace tarvex

@@ -27,6 +27,10 @@ struct TVarConst {
   std::string WarFileName;
   std::vector<TWarDirEntry> WarEntries = std::vector<TWarDirEntry>(MaxWarEntries);
   std::int32_t EntryCount = 0;
+  // Records after the table's last slot that still passed the stop test: a directory longer than
+  // the table holds, of which only the first EntryCount entries were read. 0 for every archive
+  // that fits.
+  std::int64_t UnreadRecords = 0;
 
   TByteBuffer EntryBuffer;
   TByteBuffer PackBuffer;

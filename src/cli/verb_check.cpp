@@ -38,7 +38,8 @@ int RunCheck(VerbArgs args, std::ostream& out, std::ostream& err) {
               ? std::string("no problem")
               : std::to_string(problems.size()) + (problems.size() == 1 ? " problem" : " problems"))
       << '\n';
-  return problems.empty() ? ExitDone : ExitFailed;
+  if (!problems.empty()) return ExitFailed;
+  return state.UnreadRecords > 0 ? ExitInPart : ExitDone;
 }
 
 }  // namespace
@@ -53,7 +54,8 @@ const TVerb CheckVerb{
     "  uses (left by entries that grew). It reads the directory and the pictures' headers, not\n"
     "  their pixels. With --json one JSON object per problem: entries, problem. Opens the\n"
     "  archive read-only. Exits 0 when there is no problem, 1 when there are some or the\n"
-    "  archive cannot be read.\n",
+    "  archive cannot be read, 3 when the first 3000 entries have none but the directory goes\n"
+    "  on past them (the rest, and bytes unused, are not checked).\n",
     RunCheck};
 
 }  // namespace tarvex::cli

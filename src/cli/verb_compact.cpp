@@ -36,7 +36,8 @@ const TVerb CompactVerb{
     "  same order, the entries' bytes one after another in table order, twins kept as twins.\n"
     "  NEW is written under a temporary name beside it, read back and compared with ARCHIVE,\n"
     "  and renamed into place only when complete; it cannot be ARCHIVE itself. Entries that do\n"
-    "  not lie within the file (see check) stop it. Prints both sizes. Opens ARCHIVE read-only.\n"
+    "  not lie within the file (see check) stop it, and so does a directory that goes on past\n"
+    "  the 3000 entries the table holds. Prints both sizes. Opens ARCHIVE read-only.\n"
     "  Exits 0 when NEW was written, 1 otherwise.\n",
     RunCompact};
 

@@ -1,9 +1,9 @@
 #include <filesystem>
 #include <memory>
 #include <ostream>
-#include <set>
 
 #include "archive/entry_data.h"
+#include "archive/entry_file_names.h"
 #include "cli/archive_report.h"
 #include "cli/console_front_end.h"
 #include "cli/entry_names.h"
@@ -58,17 +58,12 @@ int RunExport(VerbArgs args, std::ostream& out, std::ostream& err) {
   }
 
   const TOpenFolder target(folder, folder);
-  std::set<std::string> used;
+  TEntryFileNames used;
   std::int32_t exported = 0;
   for (const std::int32_t index : selected) {
     const std::string name = state.WarEntries[static_cast<std::size_t>(index)].NameText();
     const std::string shown = EscapedName(name);
-    // Two entries of one name: the later one's file carries its index.
-    std::string fileName = SafeEntryFileName(name) + ".png";
-    if (!used.insert(fileName).second) {
-      fileName = SafeEntryFileName(name) + "." + std::to_string(index) + ".png";
-      used.insert(fileName);
-    }
+    const std::string fileName = used.TakeFor(SafeEntryFileName(name) + ".png", index, ".png");
     const std::string path = (std::filesystem::path(folder) / fileName).string();
     std::unique_ptr<TUniDIB> raster;
     TPictureResult result = prCannotOpen;

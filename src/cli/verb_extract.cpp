@@ -80,8 +80,9 @@ const TVerb ExtractVerb{
     "extract ARCHIVE -o DIR [ENTRY...]\n"
     "extract ARCHIVE -o - ENTRY\n"
     "  Writes the named entries (all when none is named) as files: the first into DIR, the\n"
-    "  others beside it, each under its entry name made safe for the file system. A symbolic\n"
-    "  link in a file's place is never followed: that entry is not extracted, the others are.\n"
+    "  others beside it, each under its entry name made safe for the file system (and its index\n"
+    "  after that when an earlier entry had the name). A symbolic link in a file's place is\n"
+    "  never followed: that entry is not extracted, the others are.\n"
     "  With -o - the bytes of the one ENTRY go to standard output. Opens the archive read-only.\n"
     "  Exits 0 when every entry was written, 3 when some were not, 1 on a failure.\n",
     RunExtract};

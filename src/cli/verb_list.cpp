@@ -57,7 +57,7 @@ int RunList(VerbArgs args, std::ostream& out, std::ostream& err) {
     err << "tarvex list: " << archive << " is not an archive of the game\n";
     return ExitFailed;
   }
-  return ExitDone;
+  return state.UnreadRecords > 0 ? ExitInPart : ExitDone;
 }
 
 }  // namespace
@@ -70,7 +70,8 @@ const TVerb ListVerb{
     "  \\xNN, a backslash as \\\\. With --json one JSON object per line instead: index, name (its\n"
     "  bytes read as Latin-1), name_hex, kind, size, offset, text_flag and the problems check\n"
     "  reports for the entry. The count goes to standard error. Opens the archive read-only.\n"
-    "  Exits 0, or 1 when the file cannot be read or is no archive.\n",
+    "  Exits 0, 3 when the directory goes on past the 3000 entries the table holds (the rest\n"
+    "  are not listed), or 1 when the file cannot be read or is no archive.\n",
     RunList};
 
 }  // namespace tarvex::cli

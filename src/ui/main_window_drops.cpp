@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "archive/entry_data.h"
+#include "archive/entry_file_names.h"
 #include "archive/open_archive.h"
 #include "paste/clipboard_paste.h"
 #include "support/file_io.h"
@@ -132,14 +133,18 @@ QMimeData* TF_Main::EntriesMimeData(const std::vector<std::int32_t>& entries) {
   QList<QUrl> urls;
   try {
     TOpenFolder target(PathToCore(folder), PathToCore(folder));
+    TEntryFileNames names;
     for (const std::int32_t index : entries) {
-      const std::string fileName =
-          SafeEntryFileName(state_.WarEntries[std::size_t(index)].NameText());
+      const std::string name = state_.WarEntries[std::size_t(index)].NameText();
+      const std::string fileName = names.TakeFor(SafeEntryFileName(name), index);
       ReadEntry(state_, index);
       const std::string shown = (std::filesystem::path(PathToCore(folder)) / fileName).string();
       if (WriteWholeFileIn(target, fileName, shown, state_.EntryBuffer,
                            state_.WarStream->Identity()) == TFolderWrite::Written) {
         urls << QUrl::fromLocalFile(PathFromCore(shown));
+        if (fileName != SafeEntryFileName(name)) {
+          SetStatusText(name + " Dragged out as " + fileName + std::string(RenamedFileNote));
+        }
       }
     }
   } catch (const std::exception& failure) {

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
-#include <set>
 
 #include "archive/entry_data.h"
+#include "archive/entry_file_names.h"
 #include "colour/bmp_writer.h"
 #include "imaging/picture_formats.h"
 #include "imaging/raster_png.h"
@@ -120,7 +120,7 @@ void TF_Main::ExportPicturesAsPng() {
   command.BeginProgress();
   std::size_t written = 0;
   std::size_t failed = 0;
-  std::set<std::string> used;
+  TEntryFileNames used;
   bool aborted = false;
   for (std::size_t i = 0; i < pictures.size(); ++i) {
     command.LetEventsThrough();
@@ -146,11 +146,8 @@ void TF_Main::ExportPicturesAsPng() {
       // Entries of one name, of different kinds or the same, never overwrite each other's file:
       // the name with its extension, then with its index too.
       std::string fileName = PngNameOf(name);
-      if (used.count(fileName) != 0) fileName = SafeEntryFileName(name) + ".png";
-      if (used.count(fileName) != 0) {
-        fileName = SafeEntryFileName(name) + "." + std::to_string(index) + ".png";
-      }
-      used.insert(fileName);
+      if (used.Taken(fileName)) fileName = SafeEntryFileName(name) + ".png";
+      fileName = used.TakeFor(fileName, index, ".png");
       const std::string shown = (std::filesystem::path(folderPath) / fileName).string();
       if (WriteWholeFileIn(target, fileName, shown, png, state_.WarStream->Identity()) ==
           TFolderWrite::SymbolicLink) {

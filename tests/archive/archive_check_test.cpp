@@ -80,6 +80,19 @@ INSTANTIATE_TEST_SUITE_P(
             {RawRecord("A", 20, 10), RawRecord("B", 4, 144), RawRecord("", Past, Past)},
             4,
             {"entry 0 (A): bytes 10 to 29 (20) overlap the directory table (bytes 0 to 143)"}},
+        // The record that ends the table is part of it, as it is for the writes that refuse to
+        // land there, also where the file ends before it.
+        TLayoutCase{
+            "on the record that ends the table",
+            {RawRecord("A", 4, 144), RawRecord("B", 48, 96), RawRecord("", Past, Past)},
+            4,
+            {"entry 1 (B): bytes 96 to 143 (48) overlap the directory table (bytes 0 to 143)"}},
+        TLayoutCase{
+            "where that record would be",
+            {RawRecord("A", 48, 96), RawRecord("B", 0, 0)},
+            0,
+            {"entry 0 (A): bytes 96 to 143 (48) run past the end of the file (96 bytes)",
+             "entry 0 (A): bytes 96 to 143 (48) overlap the directory table (bytes 0 to 143)"}},
         TLayoutCase{"shared and twins",
                     {RawRecord("A", 10, 192), RawRecord("B", 10, 198), RawRecord("C", 10, 192),
                      RawRecord("", Past, Past)},

@@ -459,11 +459,61 @@ TEST(JournalChecksum, StaysWhatEarlierJournalsWereWrittenWith) {
   EXPECT_EQ(JournalChecksum(bytes.data() + 1, 5), 0x8af757d4ab444e70ULL);
 }
 
-TEST(DirectoryTable, WriteOverTheRecordsIsRefused) {
+struct TDirectoryCase {
+  const char* what;
+  std::vector<std::vector<std::uint8_t>> parts;  // the file, record by record
+  std::uint16_t entry;                           // the entry imported into
+};
+
+// An import that fits in place but lands on the directory, the record that ends it too, would
+// change the table or add records to it: it is refused, and the archive stays as it was. The
+// bytes imported are a record that would pass the stop test.
+TEST(DirectoryTable, AnImportOntoTheRecordsIsRefused) {
+  const std::int32_t past = 0x7FFFFFFF;
+  const TDirectoryCase cases[] = {
+      {"on its own record",
+       {RawRecord("A.DAT", 4, 144), RawRecord("B.DAT", 48, 60), RawRecord("", past, past),
+        BytesOf("aaaa")},
+       1},
+      {"on the record that ends the table",
+       {RawRecord("A.DAT", 4, 144), RawRecord("B.DAT", 48, 96), RawRecord("", past, past),
+        BytesOf("aaaa")},
+       1},
+      {"where that record would be, past the end of the file",
+       {RawRecord("A.DAT", 48, 96), RawRecord("B.DAT", 0, 0)},
+       0},
+  };
+  for (const TDirectoryCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTempDir dir;
+    const std::string path = dir.file("WART.DIR");
+    std::vector<std::uint8_t> bytes;
+    for (const auto& part : c.parts) bytes.insert(bytes.end(), part.begin(), part.end());
+    WriteFileBytes(path, bytes);
+    TVarConst state(dir.path());
+    TFakeFrontEnd ui;
+    OpenWarDIR(state, ui, path);
+    ASSERT_EQ(state.EntryCount, 2);
+    const std::vector<TWarDirEntry> entries(state.WarEntries.begin(), state.WarEntries.begin() + 2);
+    const std::string name = state.WarEntries[c.entry].NameText();
+    WriteFileBytes(dir.file("record.dat"), RawRecord("NEW.DAT", 1, 1));
+    ui.openFiles.push_back(dir.file("record.dat"));
+    EXPECT_FALSE(ImportEntry(state, ui, c.entry, ImportSource::AskForFile));
+    EXPECT_EQ(ui.errors, std::vector<std::string>{"Error: ERROR! " + name +
+                                                  " lies on the directory records\r\n"
+                                                  "Update Aborted!"});
+    EXPECT_EQ(ArchiveBytes(state, path), bytes);
+    OpenWarDIR(state, ui, path);
+    EXPECT_EQ(state.EntryCount, 2);
+    EXPECT_EQ(std::vector<TWarDirEntry>(state.WarEntries.begin(), state.WarEntries.begin() + 2),
+              entries);
+  }
+}
+
+TEST(DirectoryTable, EmptyingAnEntryOnTheRecordsIsAllowed) {
   TTempDir dir;
   const std::string path = dir.file("WART.DIR");
   std::vector<std::uint8_t> bytes;
-  // Entry 1's bytes begin inside the record of entry 1; then an end record.
   for (const auto& r : {RawRecord("A.DAT", 4, 144), RawRecord("B.DAT", 40, 60),
                         RawRecord("", 0x7FFFFFFF, 0x7FFFFFFF)}) {
     bytes.insert(bytes.end(), r.begin(), r.end());
@@ -474,13 +524,7 @@ TEST(DirectoryTable, WriteOverTheRecordsIsRefused) {
   TFakeFrontEnd ui;
   OpenWarDIR(state, ui, path);
   ASSERT_EQ(state.EntryCount, 2);
-  state.EntryBuffer = BytesOf("zzzz");
-  EXPECT_FALSE(UpdateWARfromStream(state, ui, 1));
-  EXPECT_EQ(ui.errors,
-            std::vector<std::string>{"Error: ERROR! B.DAT lies on the directory records\r\n"
-                                     "Update Aborted!"});
-  EXPECT_EQ(ArchiveBytes(state, path), bytes);
-  // Emptying it writes no bytes over the table: that is allowed.
+  // No bytes go over the table.
   state.EntryBuffer.clear();
   EXPECT_TRUE(UpdateWARfromStream(state, ui, 1));
   EXPECT_EQ(RecordInFile(state, path, 1).Size, 0);

@@ -104,6 +104,63 @@ TEST_F(OpenArchiveTest, ReadStopsAtAShortRecordAndWithinTheTable) {
   EXPECT_EQ(state.EntryCount, MaxWarEntries - 1);
 }
 
+struct TLongCase {
+  const char* what;
+  std::vector<std::uint8_t> bytes;
+  std::int64_t unread;
+};
+
+void PrintTo(const TLongCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+// The records past the table's last slot that pass the stop test are counted, up to the one
+// that fails it or the end of the file, and the open says how many were not read.
+TEST_F(OpenArchiveTest, RecordsThatTheTableCannotHoldAreCountedAndSaid) {
+  std::vector<std::uint8_t> cutShort;
+  for (int i = 0; i < MaxWarEntries + 10; ++i) {
+    const auto record = RawRecord("R", 0, 0);
+    cutShort.insert(cutShort.end(), record.begin(), record.end());
+  }
+  cutShort.resize(cutShort.size() + 20, 0xAA);
+  const TLongCase cases[] = {
+      {"as many as the table holds", testing::LongDirectoryArchive(3000), 0},
+      {"one more", testing::LongDirectoryArchive(3001), 1},
+      {"a chunk's worth more", testing::LongDirectoryArchive(3000 + 1024), 1024},
+      {"ten times as many", testing::LongDirectoryArchive(30000), 27000},
+      {"up to a record cut short", cutShort, 11},
+  };
+  for (const TLongCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c));
+    const std::string path = dir.file("WARLONG.DIR");
+    state.WarStream.reset();  // Windows lets no one write a file held open
+    WriteFileBytes(path, c.bytes);
+    TFakeFrontEnd shown;
+    OpenWarDIR(state, shown, path);
+    EXPECT_EQ(state.EntryCount, MaxWarEntries - 1);
+    EXPECT_EQ(state.UnreadRecords, c.unread);
+    if (c.unread == 0) {
+      EXPECT_EQ(shown.status(), "3000 Entry Found");
+      EXPECT_TRUE(shown.messages.empty());
+      continue;
+    }
+    const std::string count = std::to_string(c.unread);
+    EXPECT_EQ(shown.status(), "3000 Entry Found - " + count +
+                                  (c.unread == 1 ? " record not read" : " records not read"));
+    EXPECT_EQ(shown.messages,
+              std::vector<std::string>{
+                  "WARLONG.DIR: the directory goes on past the 3000 entries the table holds; " +
+                  count + (c.unread == 1 ? " more record was" : " more records were") +
+                  " not read, and only the first 3000 entries are listed"});
+  }
+  // The next archive that fits says nothing of it.
+  testing::WriteArchive(dir.file("WAR1.DIR"), {{"A", BytesOf("a")}});
+  OpenWarDIR(state, ui, dir.file("WAR1.DIR"));
+  EXPECT_EQ(state.UnreadRecords, 0);
+  EXPECT_EQ(ui.status(), "1 Entry Found");
+  EXPECT_TRUE(ui.messages.empty());
+}
+
 TEST_F(OpenArchiveTest, FirstRecordBeyondTheFileGivesAnEmptyOpenArchive) {
   const std::string path = Write({RawRecord("BIG", 1000, 0)});
   OpenWarDIR(state, ui, path);

@@ -1,6 +1,8 @@
-// The verbs check, compact and export, and list --json, on the command line.
+// The verbs check, compact and export, list --json, and every verb on a directory longer than the
+// table, on the command line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -190,6 +192,114 @@ TEST_F(ArchiveVerbs, ExportWritesPicturesAsDecodeDoes) {
     EXPECT_NE(run.err.find(c.errPart), std::string::npos) << run.err;
   }
   EXPECT_EQ(Tarvex({"export", demo, "-o", dir.file("nowhere")}).status, 1);
+}
+
+// The first 3000 entries are read and used; every verb says that the rest were not, list and
+// check exit 3, and compact, which would lose them, writes nothing.
+TEST_F(ArchiveVerbs, ADirectoryLongerThanTheTableIsUsedInPartAndSaysSo) {
+  struct TCase {
+    std::size_t records;
+    std::string status;
+    std::string unread;
+  };
+  const TCase cases[] = {
+      {3001, "3000 Entry Found - 1 record not read", "1 more record was"},
+      {30000, "3000 Entry Found - 27000 records not read", "27000 more records were"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.records);
+    const std::string path = dir.file("WARLONG.DIR");
+    testing::WriteFileBytes(path, testing::LongDirectoryArchive(c.records));
+    const auto before = ReadFileBytes(path);
+    const std::string said =
+        "WARLONG.DIR: the directory goes on past the 3000 entries the table holds; " + c.unread +
+        " not read, and only the first 3000 entries are listed\n";
+
+    TRun run = Tarvex({"list", path});
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 3000);
+    EXPECT_TRUE(run.out.ends_with("\tE2999.DAT\n"));
+    EXPECT_EQ(run.err, said + c.status + "\n");
+
+    // The unread entries' bytes are not called unused.
+    run = Tarvex({"check", path});
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, said + path + ": " + c.status + ", no problem\n");
+
+    const std::string copy = dir.file("WARCOPY.DIR");
+    run = Tarvex({"compact", path, "-o", copy});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, said + "tarvex compact: Cannot create file " + copy +
+                           ": the directory goes on past the 3000 entries the table holds (" +
+                           c.status.substr(std::string("3000 Entry Found - ").size()) +
+                           "), and a copy would lose them\n");
+    for (const auto& item : std::filesystem::directory_iterator(dir.path())) {
+      EXPECT_FALSE(item.path().filename().string().find("WARCOPY") != std::string::npos)
+          << item.path();
+    }
+
+    run = Tarvex({"extract", path, "-o", folder, "E2999.DAT"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, said);
+    EXPECT_EQ(ReadFileBytes(folder + "/E2999.DAT"), BytesOf(std::string(1, 'a' + 2999 % 26)));
+    EXPECT_EQ(ReadFileBytes(path), before);
+  }
+}
+
+// The first entry goes where the save dialog says (DIR and its name), the others beside it; one
+// whose name an earlier file of the extract has gets its index after the name.
+TEST_F(ArchiveVerbs, ExtractGivesALaterEntryOfOneNameItsIndex) {
+  struct TCase {
+    const char* what;
+    std::vector<std::string> names;
+    std::vector<std::string> files;  // in the folder, sorted: entry i holds the digit i
+    std::string out;
+  };
+  const std::string note = " (another entry has its name)";
+  const TCase cases[] = {
+      {"a name thrice",
+       {"A.DAT", "B.DAT", "A.DAT", "A.DAT"},
+       {"A.DAT.2=2", "A.DAT.3=3", "A.DAT=0", "B.DAT=1"},
+       "A.DAT Saved to @/A.DAT\nB.DAT Saved to B.DAT\nA.DAT Saved to A.DAT.2" + note +
+           "\nA.DAT Saved to A.DAT.3" + note + "\n"},
+      {"letter case aside",
+       {"a.dat", "A.DAT"},
+       {"A.DAT.1=1", "a.dat=0"},
+       "a.dat Saved to @/a.dat\nA.DAT Saved to A.DAT.1" + note + "\n"},
+      {"an entry named like the index",
+       {"A", "A.2", "A"},
+       {"A.2.2=2", "A.2=1", "A=0"},
+       "A Saved to @/A\nA.2 Saved to A.2\nA Saved to A.2.2" + note + "\n"},
+      {"names made safe alike",
+       {"X/Y", "X_Y"},
+       {"X_Y.1=1", "X_Y=0"},
+       "X/Y Saved to @/X_Y\nX_Y Saved to X_Y.1" + note + "\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<TNewEntry> entries;
+    for (std::size_t i = 0; i < c.names.size(); ++i) {
+      entries.push_back({c.names[i], BytesOf(std::to_string(i))});
+    }
+    const std::string path = dir.file("WARNAMES.DIR");
+    testing::WriteArchive(path, entries);
+    const std::string into = dir.file(std::string("names-") + std::to_string(&c - cases));
+    std::filesystem::create_directory(into);
+    const TRun run = Tarvex({"extract", path, "-o", into});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string out = c.out;
+    out.replace(out.find('@'), 1, into);
+    EXPECT_EQ(run.out, out);
+    std::vector<std::string> files;
+    for (const auto& item : std::filesystem::directory_iterator(into)) {
+      files.push_back(item.path().filename().string() + "=" +
+                      TextOf(ReadFileBytes(item.path().string())));
+    }
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, c.files);
+  }
 }
 
 }  // namespace

@@ -32,6 +32,22 @@ TWarDirEntry RecordInFile(const std::string& path, int index) {
   return TWarDirEntry::FromBytes(bytes);
 }
 
+std::vector<std::uint8_t> LongDirectoryArchive(std::size_t records) {
+  const std::size_t table = (records + 1) * WarRecordSize;
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(table + records);
+  for (std::size_t i = 0; i < records; ++i) {
+    const auto record =
+        RawRecord("E" + std::to_string(i) + ".DAT", 1, static_cast<std::int32_t>(table + i));
+    bytes.insert(bytes.end(), record.begin(), record.end());
+  }
+  const auto end = RawRecord("", 0x7FFFFFFF, 0x7FFFFFFF);
+  bytes.insert(bytes.end(), end.begin(), end.end());
+  for (std::size_t i = 0; i < records; ++i)
+    bytes.push_back(static_cast<std::uint8_t>('a' + i % 26));
+  return bytes;
+}
+
 }  // namespace tarvex::testing
 
 namespace tarvex::testing {

@@ -19,6 +19,10 @@ std::vector<std::uint8_t> RawRecord(const std::string& name, std::int32_t size, 
 // Reads record `index` straight from the file.
 TWarDirEntry RecordInFile(const std::string& path, int index);
 
+// An archive of `records` entries "E0.DAT", "E1.DAT"..., one byte each, however many: for
+// directories longer than the table holds, which no builder writes.
+std::vector<std::uint8_t> LongDirectoryArchive(std::size_t records);
+
 }  // namespace tarvex::testing
 
 #include "archive/var_const.h"

@@ -299,5 +299,59 @@ TEST_F(PicturesAndDropsTest, DraggingEntriesOutWritesThemUnderTheirSafeNames) {
   EXPECT_EQ(ReadFileBytes(urls[1].toLocalFile().toStdString()), BytesOf("bb"));
 }
 
+// Entries of one name never overwrite each other's file, through Extract or dragged out: a later
+// one's file has its index after the name, and the status says so.
+TEST_F(PicturesAndDropsTest, EntriesOfOneNameGoOutEachToAFileOfItsOwn) {
+  OpenArchive({{"A.DAT", BytesOf("0")},
+               {"B.DAT", BytesOf("1")},
+               {"A.DAT", BytesOf("2")},
+               {"a.dat", BytesOf("3")}});
+  const auto filesIn = [](const std::string& folder) {
+    std::vector<std::string> files;
+    for (const auto& item : std::filesystem::directory_iterator(folder)) {
+      const auto bytes = ReadFileBytes(item.path().string());
+      files.push_back(item.path().filename().string() + "=" +
+                      std::string(bytes.begin(), bytes.end()));
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+  };
+  struct TCase {
+    const char* chosen;  // the file the save dialog gives the first entry
+    std::vector<std::string> files;
+  };
+  const TCase cases[] = {
+      {"A.DAT", {"A.DAT.2=2", "A.DAT=0", "B.DAT=1", "a.dat.3=3"}},
+      {"first.dat", {"A.DAT=2", "B.DAT=1", "a.dat.3=3", "first.dat=0"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    const std::string folder = temp.file(std::string("out-") + c.chosen);
+    std::filesystem::create_directory(folder);
+    window->LV->selectAll();
+    services->saveFiles.push_back(QString::fromStdString(folder + "/" + c.chosen));
+    window->Command([this] { window->M_ExtractSelectedFiles->trigger(); });
+    EXPECT_EQ(filesIn(folder), c.files);
+    EXPECT_EQ(Status(), "a.dat Saved to a.dat.3 (another entry has its name)");
+  }
+
+  window->SetStatus("before");
+  window->LV->selectAll();
+  QModelIndexList rows;
+  for (QListWidgetItem* item : window->LV->selectedItems()) {
+    rows << window->LV->indexFromItem(item);
+  }
+  std::unique_ptr<QMimeData> data(window->LV->model()->mimeData(rows));
+  ASSERT_NE(data, nullptr);
+  std::vector<std::string> dragged;
+  for (const QUrl& url : data->urls()) {
+    const auto bytes = ReadFileBytes(url.toLocalFile().toStdString());
+    dragged.push_back(url.fileName().toStdString() + "=" + std::string(bytes.begin(), bytes.end()));
+  }
+  std::sort(dragged.begin(), dragged.end());
+  EXPECT_EQ(dragged, (std::vector<std::string>{"A.DAT.2=2", "A.DAT=0", "B.DAT=1", "a.dat.3=3"}));
+  EXPECT_EQ(Status(), "a.dat Dragged out as a.dat.3 (another entry has its name)");
+}
+
 }  // namespace
 }  // namespace tarvex::testing

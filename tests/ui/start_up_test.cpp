@@ -53,6 +53,32 @@ TEST_F(StartUpTest, OpeningAnArchiveNamesItInTheCaption) {
   EXPECT_EQ(services->opened.back().filter, "Tarvanix DIR Data File|*.dir");
 }
 
+// The window lists the first 3000 entries of a longer directory and says, once, how many
+// records it did not read.
+TEST_F(StartUpTest, ADirectoryLongerThanTheTableIsListedInPartAndSaidOnce) {
+  const std::pair<std::size_t, const char*> cases[] = {{3001, "1 record not read"},
+                                                       {30000, "27000 records not read"}};
+  for (const auto& [records, unread] : cases) {
+    SCOPED_TRACE(records);
+    services->messages.clear();
+    const std::string path = temp.file("WARLONG.DIR");
+    WriteFileBytes(path, LongDirectoryArchive(records));
+    services->openFiles.push_back(QString::fromStdString(path));
+    window->Command([this] { window->OpenWarDIR(); });
+    EXPECT_EQ(window->LV->count(), 3000);
+    EXPECT_EQ(Status(), QStringLiteral("3000 Entry Found - ") + unread);
+    ASSERT_EQ(services->messages.size(), 1);
+    EXPECT_TRUE(services->messages[0].contains(
+        "WARLONG.DIR: the directory goes on past the 3000 entries the table holds; "))
+        << services->messages[0].toStdString();
+    ClickRow(2999);
+    EXPECT_EQ(services->messages.size(), 1);
+  }
+  OpenArchive({{"A.DAT", {}}});
+  EXPECT_EQ(Status(), "1 Entry Found");
+  EXPECT_EQ(services->messages.size(), 1);
+}
+
 TEST_F(StartUpTest, ARecentFileOpensWithoutTheDialog) {
   const std::string first = OpenArchive({{"A.DAT", {}}}, "WAR1.DIR");
   const std::string second = temp.file("WAR2.DIR");
