@@ -9,6 +9,7 @@
 
 #include "archive/entry_data.h"
 #include "archive/open_archive.h"
+#include "support/fault_points.h"
 #include "support/file_io.h"
 #include "support/folders.h"
 #include "support/stream_error.h"
@@ -258,6 +259,24 @@ TEST_F(ExtractImportTest, ALaterEntryNamedLikeTheArchiveStopsTheExtract) {
   EXPECT_EQ(ReadFileBytes(dir.file("A.DAT")), BytesOf("aaa"));  // written before stays
   EXPECT_FALSE(std::filesystem::exists(dir.file("C.DAT")));
   EXPECT_EQ(ui.status(), "A.DAT Saved to " + dir.file("A.DAT"));
+}
+
+// A disk that fills up while an entry is extracted over the user's file leaves that file as it
+// was, not emptied or cut short, and nothing beside it.
+TEST_F(ExtractImportTest, AFullDiskLeavesTheFileThatWasToBeReplaced) {
+  Open({{"BIG.DAT", std::vector<std::uint8_t>(81920, 0x42)}});
+  const std::string users = out.file("BIG.DAT");
+  const std::vector<std::uint8_t> own(50000, 0x17);
+  WriteFileBytes(users, own);
+  ui.saveFiles.push_back(users);
+  faults::Arm(1, faults::TFault::FailFromHere);
+  const std::string failure = FailureOf([&] { ExtractEntry(state, ui, {0}); });
+  faults::Disarm();
+  EXPECT_EQ(failure, "Cannot create file " + users + ": no space left on device");
+  EXPECT_EQ(ReadFileBytes(users), own);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out.path()),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 TEST_F(ExtractImportTest, ATargetHeldByAnotherOpenerIsNotReplaced) {

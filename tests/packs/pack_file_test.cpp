@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -260,6 +262,48 @@ TEST(PackBuild, RemovesWhatAnEarlierBuildOfThatPackLeft) {
   WriteFileBytes(files.bed.dir.file(".OTHER.QVK.tmp"), BytesOf("another pack's"));
   ASSERT_EQ(files.Build(), TPackCommandResult::Done);
   EXPECT_EQ(files.Names(), (std::set<std::string>{".OTHER.QVK.tmp", "P.QVK", "WAR.DIR"}));
+}
+
+// Only a regular file or nothing is replaced by a pack: a FIFO is not waited on, a link, a folder
+// or a device is not replaced by a plain file, and an old pack keeps its permissions.
+TEST(PackBuild, OnlyAFileIsReplacedAndItKeepsItsPermissions) {
+  PackFileBed files(true);
+  ASSERT_EQ(::chmod(files.pack.c_str(), 0600), 0);
+  ASSERT_EQ(files.Build(), TPackCommandResult::Done);
+  struct stat info {};
+  ASSERT_EQ(::stat(files.pack.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+
+  const std::string notRegular = ": it is not a regular file (a device, a FIFO or a socket)";
+  struct TCase {
+    std::string name;
+    std::string why;
+  };
+  std::vector<TCase> cases = {{"FIFO.QVK", notRegular},
+                              {"LINK.QVK", ": it is a symbolic link"},
+                              {"DIR.QVK", ": it is a folder"}};
+  ASSERT_EQ(::mkfifo(files.bed.dir.file("FIFO.QVK").c_str(), 0600), 0);
+  std::filesystem::create_symlink(files.bed.dir.file("ELSEWHERE"), files.bed.dir.file("LINK.QVK"));
+  std::filesystem::create_directory(files.bed.dir.file("DIR.QVK"));
+  if (::geteuid() == 0) {
+    // A private device node, the same device as /dev/full.
+    ASSERT_EQ(::mknod(files.bed.dir.file("DEVICE.QVK").c_str(), S_IFCHR | 0600, makedev(1, 7)), 0);
+    cases.push_back({"DEVICE.QVK", notRegular});
+  }
+  for (const auto& [name, why] : cases) {
+    const std::string target = files.bed.dir.file(name);
+    files.bed.frontEnd.saveFiles.push_back(target);
+    try {
+      SaveUpdatePack(files.bed.state, files.bed.frontEnd, files.bed.progress, {0, 1}, TestPassword,
+                     DefaultHomePageUrl);
+      ADD_FAILURE() << name;
+    } catch (const StreamError& error) {
+      EXPECT_EQ(std::string(error.what()), "Cannot create file " + target + why);
+    }
+    ASSERT_EQ(::lstat(target.c_str(), &info), 0);
+    EXPECT_FALSE(S_ISREG(info.st_mode)) << name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(files.bed.dir.file("ELSEWHERE")));
 }
 
 }  // namespace

@@ -64,9 +64,9 @@ TEST(SafeFileWriterTest, AFailureAtAnyStepLeavesTheOldFileAndNothingElse) {
       const bool folderSync = sync == TSyncRule::Always && step == points;
       if (folderSync) {
         // Only the folder's sync failed: the file is in place, and the user is told so.
-        EXPECT_EQ(failure,
-                  "Cannot create file " + target + ": it was written, but its folder cannot be "
-                  "synced");
+        EXPECT_EQ(failure, "Cannot create file " + target +
+                               ": it was written, but its folder cannot be "
+                               "synced");
         EXPECT_EQ(ReadFileBytes(target), BytesOf("new bytes"));
       } else {
         EXPECT_EQ(failure.rfind("Cannot create file " + target + ": ", 0), 0u) << failure;
@@ -169,30 +169,44 @@ TEST(SafeFileWriterTest, NoTargetButARegularFileIsReplacedNorOpened) {
   EXPECT_EQ(NamesIn(dir.path()), expected);
 }
 
-// A writer killed half way leaves its new file; the next writer in that folder removes it, and
-// leaves alone those of a writer that still runs.
-TEST(SafeFileWriterTest, TheNewFileOfAKilledWriterIsRemovedByTheNext) {
+// A writer killed at any of its steps leaves the old file or the whole new one, and at most its
+// own new file beside it, which the next writer in that folder removes; it leaves alone those of
+// a writer that still runs.
+TEST(SafeFileWriterTest, AWriterKilledAnywhereLeavesOldOrNewAndTheNextCleansUp) {
   TTempDir dir;
   const std::string target = dir.file("OUT.PNG");
+  TWriteRules rules;
+  rules.sync = TSyncRule::Always;
   WriteFileBytes(target, BytesOf("old picture"));
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    faults::Arm(1, faults::TFault::Kill);
-    Write(target, "the new picture, never finished");
-    ::_exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status));
-  EXPECT_EQ(ReadFileBytes(target), BytesOf("old picture"));
-  EXPECT_EQ(NamesIn(dir.path()).size(), 2u);
+  faults::Disarm();
+  Write(target, "the new picture", rules);
+  const std::uint64_t points = faults::PointsPassed();
   // One of a running writer: this process.
   const std::string running = NewFileName("OTHER.PNG", platform::ProcessId(), 7);
   WriteFileBytes(dir.file(running), BytesOf("being written"));
+  for (std::uint64_t step = 1; step <= points; ++step) {
+    WriteFileBytes(target, BytesOf("old picture"));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      faults::Arm(step, faults::TFault::Kill);
+      Write(target, "the new picture", rules);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "step " << step;
+    const auto bytes = ReadFileBytes(target);
+    EXPECT_TRUE(bytes == BytesOf("old picture") || bytes == BytesOf("the new picture"))
+        << "step " << step;
+    // The target, the running writer's file, ANOTHER.PNG from the step before, and at most the
+    // killed writer's own new file.
+    EXPECT_LE(NamesIn(dir.path()).size(), 4u) << "step " << step;
 
-  Write(dir.file("ANOTHER.PNG"), "another picture");
-  EXPECT_EQ(NamesIn(dir.path()), (std::set<std::string>{"ANOTHER.PNG", "OUT.PNG", running}));
+    Write(dir.file("ANOTHER.PNG"), "another picture");
+    EXPECT_EQ(NamesIn(dir.path()), (std::set<std::string>{"ANOTHER.PNG", "OUT.PNG", running}))
+        << "step " << step;
+  }
 }
 #endif
 
