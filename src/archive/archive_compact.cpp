@@ -90,7 +90,7 @@ bool SameBytes(const platform::TFile& a, std::int64_t aAt, const platform::TFile
 
 }  // namespace
 
-TCompactResult CompactArchive(const TVarConst& state, const std::string& newPath) {
+TCompactResult CompactArchive(const TVarConst& state, const std::string& newPath, TCompactRun run) {
   // A copy of the entries read would lose those the table could not hold.
   if (state.UnreadRecords > 0) {
     throw StreamError("Cannot create file " + newPath + ": the directory goes on past the " +
@@ -175,6 +175,14 @@ TCompactResult CompactArchive(const TVarConst& state, const std::string& newPath
   rules.refused = file.Identity();
   // The copy is as private as the archive.
   rules.permissions = platform::PermissionsOf(file.File());
+  rules.existing = run.existing;
+  if (run.planOnly) {
+    const TFolderAndName target = SplitTargetPath(newPath);
+    const TWriteTarget there =
+        CheckWriteTarget(TOpenFolder(target.folder, newPath), target.name, newPath, rules.refused);
+    if (there.exists && run.existing == TExisting::Keep) throw TFileExists(newPath);
+    return {fileSize, at};
+  }
   TSafeFileWriter copy(newPath, rules);
   const auto failed = [&newPath](const char* what) {
     return StreamError("Cannot create file " + newPath + ": " + what);

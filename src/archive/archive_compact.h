@@ -4,6 +4,7 @@
 #include <string>
 
 #include "archive/var_const.h"
+#include "support/file_io.h"
 
 namespace tarvex {
 
@@ -20,6 +21,14 @@ struct TCompactResult {
 // `newPath` is the archive itself, is held by another opener of ours, or cannot be written; with
 // the reason when an entry cannot be read whole, the copy would not fit an archive, or the
 // directory has records the table could not hold (nothing is written then).
-TCompactResult CompactArchive(const TVarConst& state, const std::string& newPath);
+// With `existing` Keep a file already at `newPath` is left as it is (TFileExists); with
+// `planOnly` everything but the writing is done: the checks, the target's among them, and the
+// sizes, and nothing is made.
+struct TCompactRun {
+  TExisting existing = TExisting::Replace;
+  bool planOnly = false;
+};
+TCompactResult CompactArchive(const TVarConst& state, const std::string& newPath,
+                              TCompactRun run = {});
 
 }  // namespace tarvex

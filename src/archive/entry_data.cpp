@@ -69,7 +69,9 @@ std::string SafeEntryFileName(const std::string& entryName) {
 }
 
 std::int32_t ExtractEntry(TVarConst& state, TFrontEnd& frontEnd,
-                          const std::vector<std::int32_t>& selected) {
+                          const std::vector<std::int32_t>& selected, TExisting existing,
+                          std::int32_t* kept) {
+  if (kept) *kept = 0;
   std::vector<std::int32_t> order(selected);
   std::sort(order.begin(), order.end());
   order.erase(std::unique(order.begin(), order.end()), order.end());
@@ -104,10 +106,17 @@ std::int32_t ExtractEntry(TVarConst& state, TFrontEnd& frontEnd,
     // Every file of this extract goes into the folder as it was when the first was written.
     if (!folder) folder = std::make_unique<TOpenFolder>(platform::Utf8Of(folderPath), target);
     // The archive is held with no sharing, so it cannot be created anew under any of its names.
-    if (WriteWholeFileIn(*folder, fileName, target, bytes, state.WarStream->Identity()) ==
-        TFolderWrite::SymbolicLink) {
+    const TFolderWrite written =
+        WriteWholeFileIn(*folder, fileName, target, bytes, state.WarStream->Identity(), existing);
+    if (written == TFolderWrite::SymbolicLink) {
       frontEnd.SetStatusText(name + " Not Saved: " + shown + " is a symbolic link");
       ++refused;
+      continue;
+    }
+    if (written == TFolderWrite::Exists) {
+      frontEnd.SetStatusText(name + " Not Saved: " + shown + " exists");
+      ++refused;
+      if (kept) ++*kept;
       continue;
     }
     frontEnd.SetStatusText(name + " Saved to " + shown + std::string(note));

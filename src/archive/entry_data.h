@@ -8,6 +8,7 @@
 
 #include "archive/front_end.h"
 #include "archive/var_const.h"
+#include "support/file_io.h"
 
 namespace tarvex {
 
@@ -25,9 +26,12 @@ void ReadEntryToWorkFile(TVarConst& state, std::int32_t index);
 // (TEntryFileNames), which the status text says.
 // A symbolic link in a file's place is not followed: that entry is refused with a status text and
 // the others go on. Returns the number of entries refused so. The open archive itself is never a
-// target: "Cannot create file %s".
+// target: "Cannot create file %s". A file already at a name is replaced, or with TExisting::Keep
+// left as it is, which refuses that entry the same way ("NAME Not Saved: FILE exists") and counts
+// it in `kept` too.
 std::int32_t ExtractEntry(TVarConst& state, TFrontEnd& frontEnd,
-                          const std::vector<std::int32_t>& selected);
+                          const std::vector<std::int32_t>& selected,
+                          TExisting existing = TExisting::Replace, std::int32_t* kept = nullptr);
 
 // A file name for an entry name that cannot leave the folder it is written in: separators,
 // drive colons and control bytes become "_", and a name of dots only (such as "..") or an empty

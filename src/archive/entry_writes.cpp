@@ -114,6 +114,16 @@ void TEntryWrites::WriteBytes(const TPlanned& entry, std::int64_t offset) {
 
 void TEntryWrites::Flush() {
   if (planned_.empty()) return;
+  if (frontEnd_.PlansOnly()) {
+    // The records stay as planned, and so does the end with its appends: later entries are
+    // planned as if these were written.
+    for (const TPlanned& entry : planned_) {
+      frontEnd_.PlannedWrite(entry.index, entry.after.Offset, entry.after.Size, entry.append);
+    }
+    planned_.clear();
+    pendingBytes_ = 0;
+    return;
+  }
   std::vector<TPlanned> planned;
   planned.swap(planned_);
   pendingBytes_ = 0;

@@ -51,6 +51,13 @@ class TFrontEnd {
   // The entries of one change were just written through the one write path: an undo takes them
   // back together.
   virtual void EntriesWritten(const std::vector<std::int32_t>& /*indices*/) {}
+
+  // True when writes to the archive are only to be planned (a dry run): the one write path then
+  // tells each entry it would write through PlannedWrite (its bytes' place and count, and whether
+  // they would be appended) and writes nothing, not even a journal.
+  virtual bool PlansOnly() const { return false; }
+  virtual void PlannedWrite(std::int32_t /*index*/, std::int64_t /*offset*/, std::int64_t /*size*/,
+                            bool /*appended*/) {}
 };
 
 }  // namespace tarvex

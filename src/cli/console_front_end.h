@@ -1,10 +1,14 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
 
 #include "archive/front_end.h"
+#include "archive/var_const.h"
+#include "packs/pack_progress.h"
 
 namespace tarvex::cli {
 
@@ -18,7 +22,10 @@ class TConsoleFrontEnd : public TFrontEnd {
   std::optional<std::string> fileToOpen;
   // The save dialog answers with this folder joined to the name it proposes.
   std::optional<std::string> saveFolder;
+  // Printed on standard output; when not, shown on standard error with --verbose.
   bool printStatus = true;
+  // A dry run of writes to this archive: each one planned is told on standard output instead.
+  const TVarConst* dryRunOf = nullptr;
 
   std::string lastStatus;
   bool errorShown = false;
@@ -35,10 +42,39 @@ class TConsoleFrontEnd : public TFrontEnd {
   void SetOpenDialogFolder(const std::string&) override {}
   void SetWindowCaption(const std::string&) override {}
   void EntryListReset() override {}
+  bool PlansOnly() const override { return dryRunOf != nullptr; }
+  void PlannedWrite(std::int32_t index, std::int64_t offset, std::int64_t size,
+                    bool appended) override;
 
  private:
   std::ostream& out_;
   std::ostream& err_;
+};
+
+// The percentage of a long command on standard error while it is a terminal (`out` given),
+// redrawn at most ten times a second, and not at all with -q. The last percentage reached is
+// drawn before the progress ends.
+class TConsoleProgress : public TPackProgress {
+ public:
+  using TClock = std::function<std::chrono::steady_clock::time_point()>;
+  explicit TConsoleProgress(std::ostream* out, TClock clock = std::chrono::steady_clock::now);
+
+  void BeginProgress() override;
+  void EndProgress() override;
+  void ShowPercent(std::uint8_t percent) override;
+  void LetEventsThrough() override {}
+  bool EscapePressed() override;
+
+  static constexpr std::chrono::milliseconds RedrawGap{100};
+
+ private:
+  void Draw(std::uint8_t percent);
+
+  std::ostream* out_;
+  TClock clock_;
+  std::optional<std::chrono::steady_clock::time_point> lastDrawn_;
+  std::optional<std::uint8_t> drawn_;
+  std::optional<std::uint8_t> latest_;
 };
 
 }  // namespace tarvex::cli

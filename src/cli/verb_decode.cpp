@@ -3,11 +3,13 @@
 #include <memory>
 #include <ostream>
 
+#include "cli/shared_options.h"
 #include "cli/verb_parser.h"
 #include "cli/verbs.h"
 #include "imaging/picture_formats.h"
 #include "imaging/raster_png.h"
 #include "support/file_io.h"
+#include "support/safe_file_writer.h"
 #include "support/stream_error.h"
 
 namespace tarvex::cli {
@@ -32,6 +34,8 @@ int RunDecode(VerbArgs args, std::ostream& out, std::ostream& err) {
   std::string output;
   parser.app.add_option("FILE", input)->required();
   parser.app.add_option("-o", output)->required();
+  TOverwriteFlags overwrite;
+  AddOverwriteOptions(parser.app, overwrite);
   const auto formats = PictureFormats();
   std::vector<char> chosen(formats.size(), 0);
   for (std::size_t i = 0; i < formats.size(); ++i) {
@@ -77,14 +81,17 @@ int RunDecode(VerbArgs args, std::ostream& out, std::ostream& err) {
     }
   } else {
     try {
-      WriteWholeFile(output, png);
+      WriteWholeFile(output, png, overwrite.Existing());
+    } catch (const TFileExists&) {
+      TellKept("decode", overwrite, output, err);
+      return overwrite.Rule() == TOverwrite::Skip ? 0 : OutputFailed;
     } catch (const StreamError& failure) {
       err << "tarvex decode: " << failure.what() << '\n';
       return OutputFailed;
     }
   }
   // The PNG's own description is data unless the PNG itself is.
-  std::ostream& about = toOutput ? err : out;
+  std::ostream& about = Told(toOutput ? err : out);
   about << input << ": " << raster->Width() << " x " << raster->Height() << ", "
         << raster->BitCount() << " bits per pixel";
   if (raster->HasPalette()) about << ", " << raster->NumColors() << " colours";
@@ -96,13 +103,15 @@ int RunDecode(VerbArgs args, std::ostream& out, std::ostream& err) {
 
 const TVerb DecodeVerb{
     "decode",
-    "decode FILE [--bmp|--pcx] -o OUT.png\n"
+    "decode FILE [--bmp|--pcx] -o OUT.png [--force | -n]\n"
     "  Reads a BMP or PCX picture (by its extension unless --bmp or --pcx says) and writes it as\n"
     "  a PNG: an indexed PNG with the picture's own palette when it has one, 8-bit RGB\n"
     "  otherwise. With -o - the PNG goes to standard output and its description to standard\n"
-    "  error. Unlike the other verbs, decode exits with the reader's result: 0 decoded,\n"
-    "  1 damaged, 2 cannot be opened, 3 ends early or unreadable, 5 not a picture of this kind;\n"
-    "  4 when OUT.png cannot be written; 2 for a usage error too.\n",
+    "  error. An existing OUT.png is replaced only with --force; -n (--no-clobber) keeps it and\n"
+    "  says so; without either it is kept and named with the options. Unlike the other verbs,\n"
+    "  decode exits with the reader's result: 0 decoded (also when -n kept OUT.png), 1 damaged,\n"
+    "  2 cannot be opened, 3 ends early or unreadable, 5 not a picture of this kind; 4 when\n"
+    "  OUT.png cannot be written or was kept without -n; 2 for a usage error too.\n",
     RunDecode};
 
 }  // namespace tarvex::cli

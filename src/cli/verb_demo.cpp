@@ -1,11 +1,11 @@
 #include <ostream>
 
 #include "archive/archive_builder.h"
+#include "cli/shared_options.h"
 #include "cli/verb_parser.h"
 #include "cli/verbs.h"
 #include "demo/demo_archive.h"
-#include "platform/platform.h"
-#include "support/file_io.h"
+#include "support/safe_file_writer.h"
 
 namespace tarvex::cli {
 
@@ -14,18 +14,18 @@ namespace {
 int RunDemo(VerbArgs args, std::ostream& out, std::ostream& err) {
   TVerbParser parser(DemoVerb);
   std::string target;
-  bool force = false;
+  TOverwriteFlags overwrite;
   parser.app.add_option("OUT.DIR", target)->required();
-  parser.app.add_flag("--force", force);
+  AddOverwriteOptions(parser.app, overwrite);
   if (auto status = parser.Parse(args, err)) return *status;
-  if (!force &&
-      platform::StatusOf(platform::Utf8Path(target), false).kind != platform::TKind::Missing) {
-    err << "tarvex demo: " << target << " exists; --force replaces it\n";
-    return ExitFailed;
-  }
   const auto entries = DemoEntries();
-  WriteWholeFile(target, BuildWarArchive(entries));
-  out << "Wrote " << target << " with " << entries.size() << " entries\n";
+  try {
+    WriteWholeFile(target, BuildWarArchive(entries), overwrite.Existing());
+  } catch (const TFileExists&) {
+    TellKept("demo", overwrite, target, err);
+    return KeptStatus(overwrite);
+  }
+  Told(out) << "Wrote " << target << " with " << entries.size() << " entries\n";
   return ExitDone;
 }
 
@@ -33,10 +33,12 @@ int RunDemo(VerbArgs args, std::ostream& out, std::ostream& err) {
 
 const TVerb DemoVerb{
     "demo",
-    "demo OUT.DIR [--force]\n"
+    "demo OUT.DIR [--force | -n]\n"
     "  Writes a small demo archive with pictures, texts, a sound and data entries,\n"
     "  all made by this program, for trying the tools without the game. An existing\n"
-    "  OUT.DIR is replaced only with --force, and never while it is open elsewhere.\n"
+    "  OUT.DIR is replaced only with --force, and never while it is open elsewhere;\n"
+    "  -n (--no-clobber) keeps it, says so and exits 3; without either it is kept,\n"
+    "  named with the options, and the exit status is 1.\n"
     "  Exits 0 when it was written, 1 otherwise.\n",
     RunDemo};
 

@@ -7,6 +7,7 @@
 #include "cli/archive_report.h"
 #include "cli/console_front_end.h"
 #include "cli/entry_names.h"
+#include "cli/shared_options.h"
 #include "cli/verb_parser.h"
 #include "cli/verbs.h"
 #include "imaging/picture_formats.h"
@@ -25,6 +26,8 @@ int RunExport(VerbArgs args, std::ostream& out, std::ostream& err) {
   parser.app.add_option("ARCHIVE", archive)->required();
   parser.app.add_option("ENTRY", entryTexts);
   parser.app.add_option("-o", folder)->required();
+  TOverwriteFlags overwrite;
+  AddOverwriteOptions(parser.app, overwrite);
   if (auto status = parser.Parse(args, err)) return *status;
   if (!std::filesystem::is_directory(folder)) {
     err << "tarvex export: " << folder << " is not a folder\n";
@@ -60,6 +63,7 @@ int RunExport(VerbArgs args, std::ostream& out, std::ostream& err) {
   const TOpenFolder target(folder, folder);
   TEntryFileNames used;
   std::int32_t exported = 0;
+  std::int32_t kept = 0;
   for (const std::int32_t index : selected) {
     const std::string name = state.WarEntries[static_cast<std::size_t>(index)].NameText();
     const std::string shown = EscapedName(name);
@@ -85,33 +89,44 @@ int RunExport(VerbArgs args, std::ostream& out, std::ostream& err) {
       ++refused;
       continue;
     }
-    if (WriteWholeFileIn(target, fileName, path, png, state.WarStream->Identity()) ==
-        TFolderWrite::SymbolicLink) {
+    const TFolderWrite written = WriteWholeFileIn(
+        target, fileName, path, png, state.WarStream->Identity(), overwrite.Existing());
+    if (written == TFolderWrite::SymbolicLink) {
       err << "tarvex export: " << path << " is a symbolic link; entry " << index
           << " not exported\n";
       ++refused;
       continue;
     }
-    out << shown << " Exported to " << path << '\n';
+    if (written == TFolderWrite::Exists) {
+      TellKept("export", overwrite, path, err);
+      ++kept;
+      continue;
+    }
+    Told(out) << shown << " Exported to " << path << '\n';
     ++exported;
   }
-  if (refused == 0) return ExitDone;
+  if (kept > 0 && overwrite.Rule() == TOverwrite::Refuse) refused += kept;
+  if (refused == 0) return kept > 0 ? ExitInPart : ExitDone;
   err << "tarvex export: " << refused << (refused == 1 ? " entry" : " entries")
       << " not exported\n";
-  return exported > 0 ? ExitInPart : ExitFailed;
+  if (kept > 0 && overwrite.Rule() == TOverwrite::Refuse) return ExitFailed;
+  return exported > 0 || kept > 0 ? ExitInPart : ExitFailed;
 }
 
 }  // namespace
 
 const TVerb ExportVerb{
     "export",
-    "export ARCHIVE -o DIR [ENTRY...]\n"
+    "export ARCHIVE -o DIR [--force | -n] [ENTRY...]\n"
     "  Writes the BMP and PCX entries named (all of them when none is) into DIR as PNG files,\n"
     "  exactly as decode writes them, each named after its entry made safe for the file system\n"
     "  with \".png\" added (and its index before that when an earlier entry had the name). Other\n"
     "  entries named, and pictures that do not decode, are not exported and are named on\n"
-    "  standard error. Opens the archive read-only. Exits 0 when every entry was exported, 3\n"
-    "  when some were not, 1 when none was or on a failure.\n",
+    "  standard error. A file already there is replaced only with --force; -n (--no-clobber)\n"
+    "  keeps it and says so; without either it is kept too, named with the options, and the exit\n"
+    "  status is 1. Opens the archive read-only. Exits 0 when every entry was exported, 3 when\n"
+    "  some were not (or were skipped with -n), 1 when none was, on a failure or on a file kept\n"
+    "  without -n.\n",
     RunExport};
 
 }  // namespace tarvex::cli

@@ -4,6 +4,7 @@
 #include "archive/entry_data.h"
 #include "cli/console_front_end.h"
 #include "cli/entry_names.h"
+#include "cli/shared_options.h"
 #include "cli/verb_parser.h"
 #include "cli/verbs.h"
 
@@ -16,10 +17,16 @@ class TExtractFrontEnd : public TConsoleFrontEnd {
  public:
   TExtractFrontEnd(std::ostream& out, std::ostream& err)
       : TConsoleFrontEnd(out, err), out_(out), err_(err) {}
+  // With -n a file kept is what was asked for, said unless -q.
+  bool skipping = false;
   void SetStatusText(const std::string& text) override {
     lastStatus = text;
     if (!printStatus) return;
-    (text.find(" Not Saved: ") == std::string::npos ? out_ : err_) << text << '\n';
+    if (text.find(" Not Saved: ") == std::string::npos) {
+      Told(out_) << text << '\n';
+    } else {
+      (skipping && text.ends_with(" exists") ? Told(err_) : err_) << text << '\n';
+    }
   }
 
  private:
@@ -35,6 +42,8 @@ int RunExtract(VerbArgs args, std::ostream& out, std::ostream& err) {
   parser.app.add_option("ARCHIVE", archive)->required();
   parser.app.add_option("ENTRY", entryTexts);
   parser.app.add_option("-o", folder)->required();
+  TOverwriteFlags overwrite;
+  AddOverwriteOptions(parser.app, overwrite);
   if (auto status = parser.Parse(args, err)) return *status;
   const bool toOutput = folder == "-";
   if (toOutput && entryTexts.size() != 1) {
@@ -64,27 +73,36 @@ int RunExtract(VerbArgs args, std::ostream& out, std::ostream& err) {
     selected = std::move(*chosen);
   }
   frontEnd.saveFolder = folder;
-  const std::int32_t refused = ExtractEntry(state, frontEnd, selected);
-  if (refused > 0) {
+  frontEnd.skipping = overwrite.Rule() == TOverwrite::Skip;
+  std::int32_t kept = 0;
+  const std::int32_t refused = ExtractEntry(state, frontEnd, selected, overwrite.Existing(), &kept);
+  if (refused == 0) return ExitDone;
+  if (kept < refused || overwrite.Rule() == TOverwrite::Refuse) {
     err << "tarvex extract: " << refused << (refused == 1 ? " entry" : " entries")
         << " not extracted\n";
-    return ExitInPart;
   }
-  return ExitDone;
+  if (kept > 0 && overwrite.Rule() == TOverwrite::Refuse) {
+    err << "tarvex extract: an existing file is replaced only with --force; -n skips it\n";
+    return ExitFailed;
+  }
+  return ExitInPart;
 }
 
 }  // namespace
 
 const TVerb ExtractVerb{
     "extract",
-    "extract ARCHIVE -o DIR [ENTRY...]\n"
+    "extract ARCHIVE -o DIR [--force | -n] [ENTRY...]\n"
     "extract ARCHIVE -o - ENTRY\n"
     "  Writes the named entries (all when none is named) as files: the first into DIR, the\n"
     "  others beside it, each under its entry name made safe for the file system (and its index\n"
     "  after that when an earlier entry had the name). A symbolic link in a file's place is\n"
     "  never followed: that entry is not extracted, the others are.\n"
-    "  With -o - the bytes of the one ENTRY go to standard output. Opens the archive read-only.\n"
-    "  Exits 0 when every entry was written, 3 when some were not, 1 on a failure.\n",
+    "  A file already there is replaced only with --force; -n (--no-clobber) keeps it and says\n"
+    "  so; without either it is kept too, named with the options on standard error, and the\n"
+    "  exit status is 1. With -o - the bytes of the one ENTRY go to standard output. Opens the\n"
+    "  archive read-only. Exits 0 when every entry was written, 3 when some were not (or were\n"
+    "  skipped with -n), 1 on a failure or a file kept without -n.\n",
     RunExtract};
 
 }  // namespace tarvex::cli

@@ -3,6 +3,7 @@
 #include "archive/entry_data.h"
 #include "cli/console_front_end.h"
 #include "cli/entry_names.h"
+#include "cli/shared_options.h"
 #include "cli/verb_parser.h"
 #include "cli/verbs.h"
 #include "support/file_io.h"
@@ -21,12 +22,15 @@ int RunImport(VerbArgs args, std::ostream& out, std::ostream& err) {
   parser.app.add_option("ENTRY", entry)->required();
   parser.app.add_option("FILE", file)->required();
   parser.app.add_flag("--yes", yes);
+  bool dryRun = false;
+  parser.app.add_flag("--dry-run", dryRun);
   if (auto status = parser.Parse(args, err)) return *status;
   const bool fromInput = file == "-";
   TVarConst state;
   TConsoleFrontEnd frontEnd(out, err);
   frontEnd.printStatus = false;
   if (!OpenArchive(archive, state, frontEnd, err)) return ExitFailed;
+  if (dryRun) frontEnd.dryRunOf = &state;
   const auto index = SelectOneEntry(ImportVerb, entry, state, err);
   if (!index) return ExitFailed;
   frontEnd.answerYes = yes;
@@ -44,7 +48,10 @@ int RunImport(VerbArgs args, std::ostream& out, std::ostream& err) {
     frontEnd.fileToOpen = file;
     written = ImportEntry(state, frontEnd, *index, ImportSource::AskForFile);
   }
-  if (!frontEnd.lastStatus.empty()) (written ? out : err) << frontEnd.lastStatus << '\n';
+  // A dry run's outcome is the write it told.
+  if (!frontEnd.lastStatus.empty() && !(written && dryRun)) {
+    (written ? Told(out) : err) << frontEnd.lastStatus << '\n';
+  }
   return written ? ExitDone : ExitFailed;
 }
 
@@ -52,12 +59,13 @@ int RunImport(VerbArgs args, std::ostream& out, std::ostream& err) {
 
 const TVerb ImportVerb{
     "import",
-    "import ARCHIVE ENTRY FILE [--yes]\n"
+    "import ARCHIVE ENTRY FILE [--yes] [--dry-run]\n"
     "  Replaces ENTRY, which must be one entry, with the bytes of FILE (- reads standard input):\n"
     "  in place when they fit, appended at the end of the archive when they are longer. That\n"
     "  needs a Yes to \"Do you want to continue?\", which --yes gives. The outcome goes to\n"
-    "  standard output, a refusal to standard error. Exits 0 when the archive was written, 1\n"
-    "  otherwise.\n",
+    "  standard output, a refusal to standard error. --dry-run asks and checks as the real run\n"
+    "  would, tells on standard output where the bytes would go, and writes nothing, not even a\n"
+    "  journal. Exits 0 when the archive was written (or would be), 1 otherwise.\n",
     RunImport};
 
 }  // namespace tarvex::cli

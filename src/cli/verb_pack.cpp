@@ -4,6 +4,7 @@
 
 #include "cli/console_front_end.h"
 #include "cli/entry_names.h"
+#include "cli/shared_options.h"
 #include "cli/verb_parser.h"
 #include "cli/verbs.h"
 #include "packs/pack_commands.h"
@@ -14,35 +15,21 @@ namespace tarvex::cli {
 
 namespace {
 
-// The percentage on standard error while it is a terminal; nothing otherwise.
-class TConsolePackProgress : public TPackProgress {
- public:
-  explicit TConsolePackProgress(std::ostream* out) : out_(out) {}
-
-  void BeginProgress() override { shown_ = false; }
-  void EndProgress() override {
-    if (out_ && shown_) *out_ << '\n' << std::flush;
-  }
-  void ShowPercent(std::uint8_t percent) override {
-    if (!out_) return;
-    *out_ << '\r' << PercentText(percent) << std::flush;
-    shown_ = true;
-  }
-  void LetEventsThrough() override {}
-  bool EscapePressed() override { return platform::TInterruptHook::TakeInterrupt(); }
-
- private:
-  std::ostream* out_;
-  bool shown_ = false;
-};
-
 class TPackFrontEnd : public TConsoleFrontEnd {
  public:
   using TConsoleFrontEnd::TConsoleFrontEnd;
   std::optional<std::string> fileToSave;
+  // Build's one question, "Overwrite?", is answered by the rule for existing files.
+  std::optional<TOverwriteFlags> overwrite;
+  bool packKept = false;
   std::optional<std::string> ChooseFileToSave(const std::string&, const std::string&,
                                               const std::string&) override {
     return fileToSave;
+  }
+  bool AskYesNo(const std::string& text) override {
+    if (!overwrite || text != "Overwrite?") return TConsoleFrontEnd::AskYesNo(text);
+    packKept = overwrite->Rule() != TOverwrite::Replace;
+    return !packKept;
   }
 };
 
@@ -59,7 +46,7 @@ std::ostream* ProgressStream(std::ostream& err) {
 int Finish(TPackCommandResult result, const TPackFrontEnd& frontEnd, std::ostream& out,
            std::ostream& err) {
   const bool done = result == TPackCommandResult::Done;
-  if (!frontEnd.lastStatus.empty()) (done ? out : err) << frontEnd.lastStatus << '\n';
+  if (!frontEnd.lastStatus.empty()) (done ? Told(out) : err) << frontEnd.lastStatus << '\n';
   return done ? ExitDone : ExitFailed;
 }
 
@@ -79,17 +66,21 @@ int RunPack(VerbArgs args, std::ostream& out, std::ostream& err) {
   std::vector<std::string> entryTexts;
   bool yes = false;
   bool all = false;
+  bool dryRun = false;
+  TOverwriteFlags overwrite;
   parser.app.require_subcommand(1);
   CLI::App* build = parser.app.add_subcommand("build");
   build->add_option("ARCHIVE", archive)->required();
   build->add_option("PACK", pack)->required();
   build->add_option("ENTRY", entryTexts);
   build->add_flag("--all", all);
-  build->add_flag("--yes", yes);
+  build->add_flag("--yes", overwrite.force);
+  AddOverwriteOptions(*build, overwrite);
   CLI::App* apply = parser.app.add_subcommand("apply");
   apply->add_option("ARCHIVE", archive)->required();
   apply->add_option("PACK", pack)->required();
   apply->add_flag("--yes", yes);
+  apply->add_flag("--dry-run", dryRun);
   if (auto status = parser.Parse(args, err)) return *status;
   const bool building = build->parsed();
   // CLI11 hands an option the running subcommand lacks back to its parent, which may pass it on
@@ -115,7 +106,9 @@ int RunPack(VerbArgs args, std::ostream& out, std::ostream& err) {
   }
   frontEnd.lastStatus.clear();
   frontEnd.answerYes = yes;
-  TConsolePackProgress progress(ProgressStream(err));
+  if (building) frontEnd.overwrite = overwrite;
+  if (dryRun) frontEnd.dryRunOf = &state;
+  TConsoleProgress progress(ProgressStream(err));
   // Ctrl+C stands for Escape: the command aborts at its next check point and cleans up.
   const platform::TInterruptHook interruptAsEscape;
 
@@ -124,6 +117,8 @@ int RunPack(VerbArgs args, std::ostream& out, std::ostream& err) {
     std::uint32_t notApplied = 0;
     const TPackCommandResult result =
         LoadUpdatePack(state, frontEnd, progress, password, &notApplied);
+    // A dry run's outcome is the writes it told.
+    if (dryRun && result == TPackCommandResult::Done) frontEnd.lastStatus.clear();
     return FinishApply(result, notApplied, frontEnd, out, err);
   }
   std::vector<std::int32_t> selected;
@@ -135,22 +130,30 @@ int RunPack(VerbArgs args, std::ostream& out, std::ostream& err) {
     selected = std::move(*chosen);
   }
   frontEnd.fileToSave = pack;
-  return Finish(SaveUpdatePack(state, frontEnd, progress, selected, password, HomePageUrl()),
-                frontEnd, out, err);
+  const TPackCommandResult result =
+      SaveUpdatePack(state, frontEnd, progress, selected, password, HomePageUrl());
+  if (frontEnd.packKept) {
+    TellKept("pack", overwrite, pack, err);
+    return KeptStatus(overwrite);
+  }
+  return Finish(result, frontEnd, out, err);
 }
 
 }  // namespace
 
 const TVerb PackVerb{
     "pack",
-    "pack build ARCHIVE PACK (ENTRY... | --all) [--yes]\n"
-    "pack apply ARCHIVE PACK [--yes]\n"
+    "pack build ARCHIVE PACK (ENTRY... | --all) [--force | -n]\n"
+    "pack apply ARCHIVE PACK [--yes] [--dry-run]\n"
     "  build: writes the entries ENTRY... (or --all of them) of ARCHIVE, opened read-only, into\n"
-    "  the Update Pack PACK. When PACK exists it is replaced only with --yes (the answer to\n"
-    "  \"Overwrite?\"), and only once the new pack is complete.\n"
+    "  the Update Pack PACK. An existing PACK is replaced only with --force (or --yes, the\n"
+    "  answer to \"Overwrite?\", which means the same), and only once the new pack is complete;\n"
+    "  -n (--no-clobber) keeps it, says so and exits 3; without either it is kept, named with\n"
+    "  the options, and the exit status is 1.\n"
     "  apply: replaces every entry of ARCHIVE whose name equals that of an entry in PACK. An\n"
     "  entry that must grow is appended only with --yes (the answer to \"Do you want to\n"
-    "  continue?\").\n"
+    "  continue?\"). --dry-run asks and checks as the real run would, tells on standard output\n"
+    "  each entry that would be written and where, and writes nothing, not even a journal.\n"
     "  The pack password is taken from the environment variable TARVEX_PACK_PASSWORD, else the\n"
     "  PackPassword setting of the desktop program (its default only when the setting is not\n"
     "  there; one that cannot be read ends the command). Ctrl+C aborts. The outcome goes to\n"

@@ -9,7 +9,8 @@
 namespace tarvex::cli {
 
 // The options and operands of one verb. "--" ends the options; an unknown option is a usage
-// error. --help is answered before a verb runs (see RunTarvex).
+// error. --help is answered before a verb runs (see RunTarvex). Every verb takes -q/--quiet and
+// --verbose (cli/shared_options.h).
 class TVerbParser {
  public:
   explicit TVerbParser(const TVerb& verb);
@@ -21,7 +22,11 @@ class TVerbParser {
   std::optional<int> Parse(VerbArgs args, std::ostream& err);
 
  private:
+  void AddLoudnessOptions(CLI::App& to);
+
   const TVerb& verb_;
+  bool quiet_ = false;
+  bool verbose_ = false;
 };
 
 }  // namespace tarvex::cli

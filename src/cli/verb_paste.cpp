@@ -5,6 +5,7 @@
 #include "archive/entry_data.h"
 #include "cli/console_front_end.h"
 #include "cli/entry_names.h"
+#include "cli/shared_options.h"
 #include "cli/verb_parser.h"
 #include "cli/verbs.h"
 #include "imaging/picture_formats.h"
@@ -41,6 +42,8 @@ int RunPaste(VerbArgs args, std::ostream& out, std::ostream& err) {
   parser.app.add_option("ENTRY", entryText)->required();
   parser.app.add_option("PICTURE", picture)->required();
   parser.app.add_flag("--yes", yes);
+  bool dryRun = false;
+  parser.app.add_flag("--dry-run", dryRun);
   parser.app.add_flag("--plain", plain);
   if (auto status = parser.Parse(args, err)) return *status;
   const TPasteMode mode = plain ? TPasteMode::Plain : TPasteMode::Stretched;
@@ -48,6 +51,7 @@ int RunPaste(VerbArgs args, std::ostream& out, std::ostream& err) {
   TConsoleFrontEnd frontEnd(out, err);
   frontEnd.printStatus = false;
   if (!OpenArchive(archive, state, frontEnd, err)) return ExitFailed;
+  if (dryRun) frontEnd.dryRunOf = &state;
   const auto index = SelectOneEntry(PasteVerb, entryText, state, err);
   if (!index) return ExitFailed;
   // A missing file, a folder or a FIFO is refused by the reader, which says so.
@@ -65,8 +69,9 @@ int RunPaste(VerbArgs args, std::ostream& out, std::ostream& err) {
     err << "tarvex paste: entry " << entry << " is a text entry; a picture goes into BMP entries\n";
     return ExitFailed;
   }
-  if (!frontEnd.lastStatus.empty()) {
-    (result.archiveWritten ? out : err) << frontEnd.lastStatus << '\n';
+  // A dry run's outcome is the write it told.
+  if (!frontEnd.lastStatus.empty() && !(result.archiveWritten && dryRun)) {
+    (result.archiveWritten ? Told(out) : err) << frontEnd.lastStatus << '\n';
   }
   return result.archiveWritten ? ExitDone : ExitFailed;
 }
@@ -75,7 +80,7 @@ int RunPaste(VerbArgs args, std::ostream& out, std::ostream& err) {
 
 const TVerb PasteVerb{
     "paste",
-    "paste ARCHIVE ENTRY PICTURE [--plain] [--yes]\n"
+    "paste ARCHIVE ENTRY PICTURE [--plain] [--yes] [--dry-run]\n"
     "  Pastes PICTURE (any picture file Qt reads: PNG, BMP, JPEG, GIF, ...) into the BMP entry\n"
     "  ENTRY as the window's Paste does with the clipboard: stretched over the entry's picture,\n"
     "  or with --plain placed unscaled at its top-left corner; then reduced to 256 colours and\n"
@@ -83,7 +88,9 @@ const TVerb PasteVerb{
     "  \"Do you REALLY want to update this Tarvanix Data File?\", and a result longer than the\n"
     "  entry a Yes to \"Do you want to continue?\"; --yes gives both. The outcome goes to "
     "standard\n"
-    "  output, a refusal to standard error. Exits 0 when the archive was written, 1 otherwise.\n",
+    "  output, a refusal to standard error. --dry-run asks and checks as the real run would,\n"
+    "  tells on standard output where the bytes would go, and writes nothing, not even a\n"
+    "  journal. Exits 0 when the archive was written (or would be), 1 otherwise.\n",
     RunPaste};
 
 }  // namespace tarvex::cli

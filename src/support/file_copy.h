@@ -34,7 +34,8 @@ bool GuardedCopyAt(const TFileStretch& from, platform::TFile& to, std::uint64_t 
 // WriteWholeFileIn with the file's bytes copied from the stretch.
 TFolderWrite WriteWholeFileIn(const TOpenFolder& folder, const std::string& name,
                               const std::string& shownPath, const TFileStretch& bytes,
-                              const std::optional<TFileId>& refused);
+                              const std::optional<TFileId>& refused,
+                              TExisting existing = TExisting::Replace);
 
 // A regular file opened for reading with the checks of ReadWholeRegularFile: "Cannot open file
 // %s" when it is not a regular file, is `refused` or is held by another opener of ours. Its size

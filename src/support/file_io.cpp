@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 
 #include "support/fault_points.h"
 #include "support/file_copy.h"
@@ -42,6 +43,17 @@ void WriteAllAndClose(TFile& file, std::span<const std::uint8_t> bytes) {
 // Only another holder counts: a file system without lock support does not stop a write.
 bool LockedElsewhere(TFile& file, platform::TLock lock) {
   return file.TryLock(lock) == platform::TLockResult::HeldElsewhere;
+}
+
+// Place() for a writer that keeps a file already there: false when one came after the writer
+// looked.
+bool Placed(TSafeFileWriter& writer) {
+  try {
+    writer.Place();
+  } catch (const TFileExists&) {
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -88,8 +100,11 @@ void ReadWholeRegularFile(const std::string& path, std::vector<std::uint8_t>& by
   ReadAll(file, bytes);
 }
 
-void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes) {
-  TSafeFileWriter writer(path);
+void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes,
+                    TExisting existing) {
+  TWriteRules rules;
+  rules.existing = existing;
+  TSafeFileWriter writer(path, rules);
   writer.WriteAt(0, bytes);
   writer.Place();
 }
@@ -101,29 +116,41 @@ TOpenFolder::TOpenFolder(const std::string& folder, const std::string& shownPath
 
 TFolderWrite WriteWholeFileIn(const TOpenFolder& folder, const std::string& name,
                               const std::string& shownPath, std::span<const std::uint8_t> bytes,
-                              const std::optional<TFileId>& refused) {
+                              const std::optional<TFileId>& refused, TExisting existing) {
   if (platform::StatusIn(folder.file(), name).kind == platform::TKind::SymbolicLink) {
     return TFolderWrite::SymbolicLink;
   }
   TWriteRules rules;
   rules.refused = refused;
-  TSafeFileWriter writer(folder, name, shownPath, rules);
-  writer.WriteAt(0, bytes);
-  writer.Place();
+  rules.existing = existing;
+  std::optional<TSafeFileWriter> writer;
+  try {
+    writer.emplace(folder, name, shownPath, rules);
+  } catch (const TFileExists&) {
+    return TFolderWrite::Exists;
+  }
+  writer->WriteAt(0, bytes);
+  if (!Placed(*writer)) return TFolderWrite::Exists;
   return TFolderWrite::Written;
 }
 
 TFolderWrite WriteWholeFileIn(const TOpenFolder& folder, const std::string& name,
                               const std::string& shownPath, const TFileStretch& bytes,
-                              const std::optional<TFileId>& refused) {
+                              const std::optional<TFileId>& refused, TExisting existing) {
   if (platform::StatusIn(folder.file(), name).kind == platform::TKind::SymbolicLink) {
     return TFolderWrite::SymbolicLink;
   }
   TWriteRules rules;
   rules.refused = refused;
-  TSafeFileWriter writer(folder, name, shownPath, rules);
-  writer.CopyAt(0, bytes);
-  writer.Place();
+  rules.existing = existing;
+  std::optional<TSafeFileWriter> writer;
+  try {
+    writer.emplace(folder, name, shownPath, rules);
+  } catch (const TFileExists&) {
+    return TFolderWrite::Exists;
+  }
+  writer->CopyAt(0, bytes);
+  if (!Placed(*writer)) return TFolderWrite::Exists;
   return TFolderWrite::Written;
 }
 

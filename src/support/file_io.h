@@ -38,10 +38,15 @@ void CheckOpenedRegularFile(platform::TFile& file, const std::string& path,
 void ReadWholeRegularFile(const std::string& path, std::vector<std::uint8_t>& bytes,
                           const std::optional<TFileId>& refused = std::nullopt);
 
+// What a writer does with a regular file already at its target's name: replaces it in one step,
+// or keeps it and writes nothing (the safe writer then throws TFileExists).
+enum class TExisting { Replace, Keep };
+
 // Writes `bytes` as the file at `path` through the safe writer (support/safe_file_writer.h): a
 // file already there is replaced in one step, or left as it was when the write fails; anything
 // but a regular file there is refused.
-void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes);
+void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes,
+                    TExisting existing = TExisting::Replace);
 
 // An open folder to create files in, relative to it: a rename of the folder or a link planted in
 // its place later does not redirect what is written.
@@ -60,14 +65,16 @@ class TOpenFolder {
   platform::TFile folder_;
 };
 
-enum class TFolderWrite { Written, SymbolicLink };
+enum class TFolderWrite { Written, SymbolicLink, Exists };
 
 // WriteWholeFile for the file `name` inside `folder`: a symbolic link in its place, dangling or
 // not, is left alone and reported as SymbolicLink. The file `refused` (the open archive) is never
-// replaced: "Cannot create file %s" with `shownPath`.
+// replaced: "Cannot create file %s" with `shownPath`. With TExisting::Keep a file already there is
+// left as it is and reported as Exists.
 TFolderWrite WriteWholeFileIn(const TOpenFolder& folder, const std::string& name,
                               const std::string& shownPath, std::span<const std::uint8_t> bytes,
-                              const std::optional<TFileId>& refused);
+                              const std::optional<TFileId>& refused,
+                              TExisting existing = TExisting::Replace);
 
 // Holds our exclusive lock on the file at `path` while a writer replaces it (by renaming a new
 // file over it, for instance). Nothing to lock when there is no file yet. Throws "Cannot create

@@ -130,6 +130,7 @@ TSafeFileWriter::TSafeFileWriter(const std::string& path, TWriteRules rules)
 
 void TSafeFileWriter::Open() {
   target_ = CheckWriteTarget(folder_, name_, shown_, rules_.refused);
+  if (target_.exists && rules_.existing == TExisting::Keep) throw TFileExists(shown_);
   if (target_.exists) {
     bool heldElsewhere = false;
     held_ =
@@ -192,7 +193,15 @@ void TSafeFileWriter::Place() {
   // Delayed write errors of some file systems come with the close; Windows renames no open file.
   if (!file_.Close()) Fail(errno);
   if (FaultHereWith(EIO)) Fail(EIO);
-  if (const int moved = platform::ReplaceFileIn(folder_.file(), newName_, name_); moved != 0) {
+  if (rules_.existing == TExisting::Keep) {
+    // A file that came to the name meanwhile is kept too.
+    const std::filesystem::path folderPath = folder_.file().Path();
+    const int moved = platform::RenameNoReplace(folderPath / platform::Utf8Path(newName_),
+                                                folderPath / platform::Utf8Path(name_));
+    if (moved == EEXIST) throw TFileExists(shown_);
+    if (moved != 0) Fail(moved);
+  } else if (const int moved = platform::ReplaceFileIn(folder_.file(), newName_, name_);
+             moved != 0) {
     Fail(moved);
   }
   placed_ = true;

@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "support/file_copy.h"
 #include "support/file_io.h"
+#include "support/stream_error.h"
 
 namespace tarvex {
 
@@ -37,6 +38,16 @@ struct TWriteRules {
   std::optional<platform::TPermissions> permissions;
   // A file that is never replaced (the open archive): "Cannot create file %s".
   std::optional<TFileId> refused;
+  // With Keep a regular file at the target's name, there when the writer opens or put there
+  // before Place(), is left as it is: TFileExists.
+  TExisting existing = TExisting::Replace;
+};
+
+// "Cannot create file SHOWN: it exists", from a writer told to keep an existing file.
+class TFileExists : public StreamError {
+ public:
+  explicit TFileExists(const std::string& shownPath)
+      : StreamError("Cannot create file " + shownPath, std::string("it exists")) {}
 };
 
 // What is at a target's name, once it passed the checks.
