@@ -4,6 +4,7 @@
 #include "cli/console_front_end.h"
 #include "cli/entry_names.h"
 #include "cli/json_lines.h"
+#include "cli/shared_options.h"
 #include "cli/verb_parser.h"
 #include "cli/verbs.h"
 
@@ -33,7 +34,8 @@ int RunCheck(VerbArgs args, std::ostream& out, std::ostream& err) {
     }
     out << "],\"problem\":" << JsonLatin1String(problem.text) << "}\n";
   }
-  err << archive << ": " << frontEnd.lastStatus << ", "
+  (problems.empty() && state.UnreadRecords == 0 ? Told(err) : err)
+      << archive << ": " << frontEnd.lastStatus << ", "
       << (problems.empty()
               ? std::string("no problem")
               : std::to_string(problems.size()) + (problems.size() == 1 ? " problem" : " problems"))

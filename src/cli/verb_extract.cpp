@@ -25,7 +25,13 @@ class TExtractFrontEnd : public TConsoleFrontEnd {
     if (text.find(" Not Saved: ") == std::string::npos) {
       Told(out_) << text << '\n';
     } else {
-      (skipping && text.ends_with(" exists") ? Told(err_) : err_) << text << '\n';
+      if (!text.ends_with(" exists")) {
+        err_ << text << '\n';
+      } else if (skipping) {
+        Told(err_) << text << '\n';
+      } else {
+        err_ << text << "; --force replaces it, -n skips it\n";
+      }
     }
   }
 
@@ -81,11 +87,7 @@ int RunExtract(VerbArgs args, std::ostream& out, std::ostream& err) {
     err << "tarvex extract: " << refused << (refused == 1 ? " entry" : " entries")
         << " not extracted\n";
   }
-  if (kept > 0 && overwrite.Rule() == TOverwrite::Refuse) {
-    err << "tarvex extract: an existing file is replaced only with --force; -n skips it\n";
-    return ExitFailed;
-  }
-  return ExitInPart;
+  return kept > 0 && overwrite.Rule() == TOverwrite::Refuse ? ExitFailed : ExitInPart;
 }
 
 }  // namespace

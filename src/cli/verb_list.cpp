@@ -6,6 +6,7 @@
 #include "cli/console_front_end.h"
 #include "cli/entry_names.h"
 #include "cli/json_lines.h"
+#include "cli/shared_options.h"
 #include "cli/verb_parser.h"
 #include "cli/verbs.h"
 #include "support/formatting.h"
@@ -52,7 +53,8 @@ int RunList(VerbArgs args, std::ostream& out, std::ostream& err) {
     }
     out << "]}\n";
   }
-  err << frontEnd.lastStatus << '\n';
+  // A count of records not read is a warning; the plain count only news.
+  (state.UnreadRecords > 0 ? err : Told(err)) << frontEnd.lastStatus << '\n';
   if (IsNoArchive(state, state.WarStream->Size())) {
     err << "tarvex list: " << archive << " is not an archive of the game\n";
     return ExitFailed;

@@ -185,7 +185,7 @@ TEST_F(ArchiveVerbs, ExportWritesPicturesAsDecodeDoes) {
       {{"*.GIF"}, 1, "no entry matches *.GIF"},
   };
   for (const TCase& c : cases) {
-    std::vector<std::string> args = {"export", demo, "-o", folder};
+    std::vector<std::string> args = {"export", demo, "-o", folder, "--force"};
     args.insert(args.end(), c.entries.begin(), c.entries.end());
     run = Tarvex(args);
     EXPECT_EQ(run.status, c.status) << c.entries[0] << ": " << run.err;
@@ -240,7 +240,7 @@ TEST_F(ArchiveVerbs, ADirectoryLongerThanTheTableIsUsedInPartAndSaysSo) {
           << item.path();
     }
 
-    run = Tarvex({"extract", path, "-o", folder, "E2999.DAT"});
+    run = Tarvex({"extract", path, "-o", folder, "--force", "E2999.DAT"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, said);
     EXPECT_EQ(ReadFileBytes(folder + "/E2999.DAT"), BytesOf(std::string(1, 'a' + 2999 % 26)));

@@ -77,7 +77,7 @@ TEST(CliTest, ExtractChosenEntriesOrAll) {
   EXPECT_EQ(ReadFileBytes(dir.file(".._B.DAT")), BytesOf("b"));
   EXPECT_FALSE(std::filesystem::exists(dir.file("A.DAT")));
 
-  run = Tarvex({"extract", archive, "-o", dir.path()});
+  run = Tarvex({"extract", archive, "-o", dir.path(), "--force"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(ReadFileBytes(dir.file("A.DAT")), BytesOf("a"));
 
@@ -144,7 +144,7 @@ TEST(CliTest, DemoReplacesAnArchiveOnlyWithForceAndNeverOneHeldOpen) {
   WriteFileBytes(archive, BytesOf("an archive of the game"));
   ToolRun run = Tarvex({"demo", archive});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "tarvex demo: " + archive + " exists; --force replaces it\n");
+  EXPECT_EQ(run.err, "tarvex demo: " + archive + " exists; --force replaces it, -n skips it\n");
   EXPECT_EQ(ReadFileBytes(archive), BytesOf("an archive of the game"));
   {
     const auto held = TWarFile::OpenExclusive(archive);

@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <map>
 #include <ostream>
 #include <sstream>
 
@@ -13,6 +15,7 @@
 #include "archive/open_archive.h"
 #include "archive/war_file.h"
 #include "cli/cli.h"
+#include "cli/console_front_end.h"
 #include "support/fault_points.h"
 #include "support/stream_error.h"
 #include "tarvex_run.h"
@@ -180,6 +183,192 @@ TEST_F(Conventions, ReadersShareTheArchiveAndNoneGetsPastAWriter) {
     EXPECT_EQ(run.err, "tarvex import: Cannot open file " + archive + ": it is in use\n");
   }
   EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+// The names in a folder, and every file's bytes: what a run that writes nothing leaves alone.
+std::map<std::string, std::vector<std::uint8_t>> FolderContents(const std::string& path) {
+  std::map<std::string, std::vector<std::uint8_t>> contents;
+  for (const auto& item : std::filesystem::recursive_directory_iterator(path)) {
+    if (item.is_regular_file())
+      contents[item.path().string()] = ReadFileBytes(item.path().string());
+    if (item.is_directory()) contents[item.path().string()] = {};
+  }
+  return contents;
+}
+
+TEST_F(Conventions, AFileAlreadyThereIsReplacedOnlyWithForce) {
+  const std::string demo = dir.file("WARDEMO.DIR");
+  ASSERT_EQ(Run({"demo", demo}).status, 0);
+  const std::string bmp = dir.file("title.bmp");
+  testing::WriteFileBytes(bmp, BytesOf(Run({"extract", demo, "-o", "-", "TITLE.BMP"}).out));
+  ::setenv("TARVEX_PACK_PASSWORD", "secret", 1);
+  struct TTarget {
+    std::vector<std::string> args;
+    std::string target;
+    int refused = 1;  // without --force or -n
+    int skipped = 3;  // with -n
+  };
+  const TTarget cases[] = {
+      {{"extract", "$A", "-o", "$D", "A.TXT"}, "$D/A.TXT"},
+      {{"export", demo, "-o", "$D", "TITLE.BMP"}, "$D/TITLE.BMP.png"},
+      {{"decode", bmp, "-o", "$D/title.png"}, "$D/title.png", 4, 0},
+      {{"compact", "$A", "-o", "$D/NEW.DIR"}, "$D/NEW.DIR"},
+      {{"pack", "build", "$A", "$D/p.QVK", "A.TXT"}, "$D/p.QVK"},
+      {{"demo", "$D/OTHER.DIR"}, "$D/OTHER.DIR"},
+  };
+  const auto old = BytesOf("the user's own file");
+  for (const TTarget& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const std::string target = Placed(c.target);
+    const auto with = [&c](std::vector<std::string> more) {
+      std::vector<std::string> args = c.args;
+      args.insert(args.end(), more.begin(), more.end());
+      return args;
+    };
+    testing::WriteFileBytes(target, old);
+    TRun run = Run(c.args);
+    EXPECT_EQ(run.status, c.refused) << run.err;
+    EXPECT_NE(run.err.find(target + " exists; --force replaces it, -n skips it"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(ReadFileBytes(target), old);
+
+    run = Run(with({"-n"}));
+    EXPECT_EQ(run.status, c.skipped) << run.err;
+    EXPECT_NE(run.err.find(target + " exists"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("--force"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFileBytes(target), old);
+    // -q keeps the exit status and drops the note.
+    run = Run(with({"--no-clobber", "-q"}));
+    EXPECT_EQ(run.status, c.skipped);
+    EXPECT_EQ(run.out + run.err, "");
+
+    EXPECT_EQ(Run(with({"--force", "-n"})).status, 2);
+    run = Run(with({"--force"}));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(ReadFileBytes(target), old);
+    // Without a file there, no option is needed.
+    std::filesystem::remove(target);
+    EXPECT_EQ(Run(c.args).status, 0);
+    EXPECT_TRUE(std::filesystem::exists(target));
+  }
+  // pack build's --yes, the answer to "Overwrite?", still replaces.
+  testing::WriteFileBytes(folder + "/p.QVK", old);
+  EXPECT_EQ(Run({"pack", "build", "$A", "$D/p.QVK", "A.TXT", "--yes"}).status, 0);
+  EXPECT_NE(ReadFileBytes(folder + "/p.QVK"), old);
+  ::unsetenv("TARVEX_PACK_PASSWORD");
+}
+
+TEST_F(Conventions, NoClobberKeepsAFileAndStillNamesTheOthersAsItWould) {
+  // The second DUP.DAT goes under a name with its index whether or not the first is written.
+  testing::WriteFileBytes(folder + "/DUP.DAT", BytesOf("mine"));
+  const TRun run = Run({"extract", "$A", "-o", "$D", "-n", "DUP.DAT"});
+  EXPECT_EQ(run.status, 3) << run.err;
+  EXPECT_EQ(run.err, "DUP.DAT Not Saved: " + folder + "/DUP.DAT exists\n");
+  EXPECT_EQ(ReadFileBytes(folder + "/DUP.DAT"), BytesOf("mine"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                          std::filesystem::directory_iterator()),
+            2);
+  EXPECT_NE(run.out.find("DUP.DAT Saved to "), std::string::npos) << run.out;
+}
+
+TEST_F(Conventions, QuietLeavesDataAndErrorsVerboseTellsMore) {
+  const TCase cases[] = {
+      {{"list", "-q", "$A"}, 0, "0\t", "", true},
+      {{"extract", "$A", "-o", "-", "--quiet", "A.TXT"}, 0, "hello grep\n", ""},
+      {{"extract", "$A", "-o", "$D", "-q"}, 0, "", ""},
+      {{"extract", "$A", "-o", "$D", "-q", "NOPE.DAT"}, 1, "", "no entry named NOPE.DAT"},
+      {{"compact", "$A", "-o", "$D/NEW.DIR", "-q"}, 0, "", ""},
+      {{"import", "$A", "A.TXT", "-", "-q"}, 0, "", ""},
+      {{"list", "-q", "--verbose", "$A"}, 2, "", "excludes"},
+      {{"pack", "apply", "$A", "$D/none.QVK", "--quiet", "--verbose"}, 2, "", "excludes"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    const TRun run = Run(c.args, "HELLO");
+    EXPECT_EQ(run.status, c.status) << run.err;
+    if (c.outPart) {
+      EXPECT_EQ(run.out.rfind(c.out, 0), 0u) << run.out;
+    } else {
+      EXPECT_EQ(run.out, c.out);
+    }
+    if (c.errPart.empty()) {
+      EXPECT_EQ(run.err, "");
+    } else {
+      EXPECT_NE(run.err.find(c.errPart), std::string::npos) << run.err;
+    }
+  }
+  // The question answered Yes is news, dropped with -q; what the core says along the way is
+  // shown with --verbose.
+  TRun run = Run({"import", "$A", "B.TXT", "-", "--yes", "-q"}, "a longer bee\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out + run.err, "");
+  run = Run({"import", "$A", "B.TXT", "-", "--yes", "--verbose"}, "a much longer bee\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.err.find("ERROR! Input file is bigger than the current entry\n"
+                         "Do you want to continue? Yes\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.out, "DONE! Tarvanix Data File Updated! - 18 bytes written.\n");
+}
+
+TEST(ConsoleProgress, RedrawsAtMostTenTimesASecondAndEndsOnTheLastPercentage) {
+  std::ostringstream shown;
+  auto now = std::chrono::steady_clock::time_point();
+  TConsoleProgress progress(&shown, [&now] { return now; });
+  progress.BeginProgress();
+  // 3000 entries in one second, the percentage rising with them.
+  for (int entry = 1; entry <= 3000; ++entry) {
+    now += std::chrono::microseconds(333);
+    progress.ShowPercent(static_cast<std::uint8_t>(entry * 100 / 3000));
+  }
+  progress.EndProgress();
+  const std::string text = shown.str();
+  EXPECT_LE(std::count(text.begin(), text.end(), '\r'), 12) << text;
+  EXPECT_TRUE(text.ends_with("\r100%\n")) << text;
+}
+
+TEST_F(Conventions, ADryRunTellsWhatItWouldWriteAndWritesNothing) {
+  ::setenv("TARVEX_PACK_PASSWORD", "secret", 1);
+  const std::string pack = dir.file("p.QVK");
+  ASSERT_EQ(Run({"pack", "build", "$A", pack, "A.TXT"}).status, 0);
+  testing::WriteFileBytes(folder + "/OLD.DIR", BytesOf("kept"));
+  const std::string record = "entry 4 (B.TXT): ";
+  const TCase cases[] = {
+      {{"import", "$A", "B.TXT", "-", "--dry-run"},
+       0,
+       "Would write " + record + "3 bytes in place at offset 304\n",
+       ""},
+      // As the real run would: a longer entry needs --yes.
+      {{"import", "$A", "B.TXT", "-", "--dry-run"}, 1, "", "Do you want to continue? No"},
+      {{"import", "$A", "B.TXT", "-", "--dry-run", "--yes"},
+       0,
+       "Would write " + record + "12 bytes appended at offset 308\n",
+       ""},
+      {{"import", "$A", "DUP.DAT", "-", "--dry-run"}, 1, "", "DUP.DAT selects 2 entries"},
+      {{"pack", "apply", "$A", pack, "--dry-run"},
+       0,
+       "Would write entry 0 (A.TXT): 11 bytes in place at offset 288\n",
+       ""},
+      {{"compact", "$A", "-o", "$D/NEW.DIR", "--dry-run"},
+       0,
+       "Would write $D/NEW.DIR: 308 bytes, 0 fewer than the 308 of $A\n",
+       ""},
+      {{"compact", "$A", "-o", "$D/OLD.DIR", "--dry-run"}, 1, "", "OLD.DIR exists; --force"},
+      {{"compact", "$A", "-o", "$D", "--dry-run"}, 1, "", "Cannot create file $D: it is a folder"},
+  };
+  const auto before = FolderContents(dir.path());
+  for (const TCase& c : cases) {
+    std::string shown;
+    for (const std::string& arg : c.args) shown += arg + " ";
+    SCOPED_TRACE(shown);
+    const std::string input = c.args.size() > 5 && c.args[5] == "--yes" ? "a longer bee" : "BEE";
+    const TRun run = Run(c.args, c.status == 1 && c.args[2] == "B.TXT" ? "a longer bee" : input);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(run.out, Placed(c.out));
+    EXPECT_NE(run.err.find(Placed(c.errPart)), std::string::npos) << run.err;
+    EXPECT_EQ(FolderContents(dir.path()), before);
+  }
+  ::unsetenv("TARVEX_PACK_PASSWORD");
 }
 
 // Runs the verb in a child process as a user who can read the archive but not write it: nobody

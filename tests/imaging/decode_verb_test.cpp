@@ -88,7 +88,7 @@ TEST(DecodeVerb, WritesThePngTheRasterDescribes) {
     SCOPED_TRACE(c.name);
     const std::string in = dir.file("p.bmp"), out = dir.file("p.png");
     testing::WriteFileBytes(in, c.file);
-    ASSERT_EQ(Tarvex({"decode", in, "-o", out}), 0);
+    ASSERT_EQ(Tarvex({"decode", in, "-o", out, "--force"}), 0);
     const TBytes png = testing::ReadFileBytes(out);
     const TPngFacts facts = ReadPngChunks(png);
     EXPECT_EQ(facts.bitDepth, c.bitDepth);
