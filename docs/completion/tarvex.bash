@@ -95,14 +95,16 @@ _tarvex() {
   local verb=${words[1]} options=""
   case $verb in
     list | check) options="--json" ;;
-    extract | export | compact) options="-o" ;;
-    import) options="--yes" ;;
-    paste) options="--plain --yes" ;;
-    pack) options="--all --yes" ;;
-    decode) options="--bmp --pcx -o" ;;
-    demo) options="--force" ;;
+    extract | export) options="-o --force --no-clobber" ;;
+    compact) options="-o --force --no-clobber --dry-run" ;;
+    import) options="--yes --dry-run" ;;
+    paste) options="--plain --yes --dry-run" ;;
+    pack) options="--all --yes --force --no-clobber --dry-run" ;;
+    decode) options="--bmp --pcx -o --force --no-clobber" ;;
+    demo) options="--force --no-clobber" ;;
     *) return ;;
   esac
+  options+=" --quiet --verbose"
 
   if [[ $prev == -o ]]; then
     case $verb in

@@ -33,11 +33,14 @@ void PrintOverview(std::ostream& out) {
   }
   out << "\nAn ENTRY is an index, a name as list prints it, or a shell pattern such as '*.PCX'.\n"
          "'-' as a file stands for standard input or output; '--' ends the options.\n"
+         "Every verb takes -q (--quiet: only errors on standard error, data still on standard\n"
+         "output) and --verbose. A file already there is replaced only with --force; -n\n"
+         "(--no-clobber) keeps it. --dry-run tells what a write would do and writes nothing.\n"
          "\nExit status (decode: see its --help):\n"
          "  0  done\n"
          "  1  failed: nothing, or not everything, changed; the message says which\n"
          "  2  usage error\n"
-         "  3  done in part: some entries were declined or skipped\n"
+         "  3  done in part: some entries were declined or skipped (or files kept with -n)\n"
          "\n'tarvex VERB --help' tells more.\n";
 }
 

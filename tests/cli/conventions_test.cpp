@@ -331,38 +331,62 @@ TEST_F(Conventions, ADryRunTellsWhatItWouldWriteAndWritesNothing) {
   ::setenv("TARVEX_PACK_PASSWORD", "secret", 1);
   const std::string pack = dir.file("p.QVK");
   ASSERT_EQ(Run({"pack", "build", "$A", pack, "A.TXT"}).status, 0);
+  const std::string demo = dir.file("WARDEMO.DIR");
+  ASSERT_EQ(Run({"demo", demo}).status, 0);
+  const std::string picture = dir.file("title.bmp");
+  testing::WriteFileBytes(picture, BytesOf(Run({"extract", demo, "-o", "-", "TITLE.BMP"}).out));
   testing::WriteFileBytes(folder + "/OLD.DIR", BytesOf("kept"));
-  const std::string record = "entry 4 (B.TXT): ";
-  const TCase cases[] = {
+  struct TDryCase {
+    std::vector<std::string> args;
+    std::string input;
+    int status;
+    std::string out;
+    std::string errPart;
+  };
+  const std::string longer = "a longer bee";
+  const TDryCase cases[] = {
       {{"import", "$A", "B.TXT", "-", "--dry-run"},
+       "BEE",
        0,
-       "Would write " + record + "3 bytes in place at offset 304\n",
+       "Would write entry 4 (B.TXT): 3 bytes in place at offset 304\n",
        ""},
       // As the real run would: a longer entry needs --yes.
-      {{"import", "$A", "B.TXT", "-", "--dry-run"}, 1, "", "Do you want to continue? No"},
+      {{"import", "$A", "B.TXT", "-", "--dry-run"}, longer, 1, "", "Do you want to continue? No"},
       {{"import", "$A", "B.TXT", "-", "--dry-run", "--yes"},
+       longer,
        0,
-       "Would write " + record + "12 bytes appended at offset 308\n",
+       "Would write entry 4 (B.TXT): 12 bytes appended at offset 308\n",
        ""},
-      {{"import", "$A", "DUP.DAT", "-", "--dry-run"}, 1, "", "DUP.DAT selects 2 entries"},
+      {{"import", "$A", "DUP.DAT", "-", "--dry-run"}, "x", 1, "", "DUP.DAT selects 2 entries"},
+      {{"paste", demo, "TITLE.BMP", picture, "--dry-run", "--yes"},
+       "",
+       0,
+       "Would write entry 0 (TITLE.BMP): 65078 bytes in place at offset 624\n",
+       ""},
+      {{"paste", demo, "TITLE.BMP", picture, "--dry-run"}, "", 1, "", "No (use --yes"},
       {{"pack", "apply", "$A", pack, "--dry-run"},
+       "",
        0,
        "Would write entry 0 (A.TXT): 11 bytes in place at offset 288\n",
        ""},
       {{"compact", "$A", "-o", "$D/NEW.DIR", "--dry-run"},
+       "",
        0,
        "Would write $D/NEW.DIR: 308 bytes, 0 fewer than the 308 of $A\n",
        ""},
-      {{"compact", "$A", "-o", "$D/OLD.DIR", "--dry-run"}, 1, "", "OLD.DIR exists; --force"},
-      {{"compact", "$A", "-o", "$D", "--dry-run"}, 1, "", "Cannot create file $D: it is a folder"},
+      {{"compact", "$A", "-o", "$D/OLD.DIR", "--dry-run"}, "", 1, "", "OLD.DIR exists; --force"},
+      {{"compact", "$A", "-o", "$D", "--dry-run"},
+       "",
+       1,
+       "",
+       "Cannot create file $D: it is a folder"},
   };
   const auto before = FolderContents(dir.path());
-  for (const TCase& c : cases) {
+  for (const TDryCase& c : cases) {
     std::string shown;
     for (const std::string& arg : c.args) shown += arg + " ";
     SCOPED_TRACE(shown);
-    const std::string input = c.args.size() > 5 && c.args[5] == "--yes" ? "a longer bee" : "BEE";
-    const TRun run = Run(c.args, c.status == 1 && c.args[2] == "B.TXT" ? "a longer bee" : input);
+    const TRun run = Run(c.args, c.input);
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_EQ(run.out, Placed(c.out));
     EXPECT_NE(run.err.find(Placed(c.errPart)), std::string::npos) << run.err;

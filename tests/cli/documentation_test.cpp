@@ -98,7 +98,8 @@ TEST(Documentation, TheCompletionOffersVerbsOptionsAndEntryNames) {
   testing::WriteArchive(archive, {{"TITLE.BMP", {}}, {"TEXT.STR", {}}, {"A.DAT", {}}});
   const std::pair<std::string, std::string> cases[] = {
       {"tarvex ex", "extract|export|"},
-      {"tarvex check --", "--json|--help|--|"},
+      {"tarvex check --", "--json|--quiet|--verbose|--help|--|"},
+      {"tarvex compact a -", "-o|--force|--no-clobber|--dry-run|--quiet|--verbose|--help|--|"},
       {"tarvex extract " + archive + " -o /tmp T", "TEXT.STR|TITLE.BMP|"},
       {"tarvex extract " + archive + " -o ''", "<files -d>|"},
       {"tarvex import " + archive + " A", "A.DAT|"},

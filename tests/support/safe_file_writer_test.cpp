@@ -210,6 +210,32 @@ TEST(SafeFileWriterTest, AWriterKilledAnywhereLeavesOldOrNewAndTheNextCleansUp) 
 }
 #endif
 
+TEST(SafeFileWriterTest, AWriterToldToKeepAFileKeepsOneThereBeforeOrMadeMeanwhile) {
+  TTempDir dir;
+  const std::string path = dir.file("kept.txt");
+  TWriteRules keep;
+  keep.existing = TExisting::Keep;
+  WriteFileBytes(path, BytesOf("old"));
+  EXPECT_THROW(TSafeFileWriter(path, keep), TFileExists);
+  EXPECT_EQ(ReadFileBytes(path), BytesOf("old"));
+
+  std::filesystem::remove(path);
+  {
+    TSafeFileWriter writer(path, keep);
+    writer.WriteAt(0, BytesOf("new"));
+    WriteFileBytes(path, BytesOf("came meanwhile"));
+    EXPECT_THROW(writer.Place(), TFileExists);
+  }
+  EXPECT_EQ(ReadFileBytes(path), BytesOf("came meanwhile"));
+  // Nothing but the kept file is left.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            1);
+  std::filesystem::remove(path);
+  WriteWholeFile(path, BytesOf("new"), TExisting::Keep);
+  EXPECT_EQ(ReadFileBytes(path), BytesOf("new"));
+}
+
 TEST(SafeFileWriterTest, NamesOfNewFilesStayWithinAFileNameAndWholeCharacters) {
   const std::string longName = std::string(198, 'a') + "\xC3\x84\xC3\x84" + ".PNG";
   const std::string name = NewFileName(longName, 12345, 42);
