@@ -13,7 +13,7 @@ void TConsoleFrontEnd::SetStatusText(const std::string& text) {
   lastStatus = text;
   if (printStatus) {
     Told(out_) << text << '\n';
-  } else {
+  } else if (detailStatus) {
     Detail(err_) << text << '\n';
   }
 }

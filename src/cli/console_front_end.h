@@ -22,8 +22,10 @@ class TConsoleFrontEnd : public TFrontEnd {
   std::optional<std::string> fileToOpen;
   // The save dialog answers with this folder joined to the name it proposes.
   std::optional<std::string> saveFolder;
-  // Printed on standard output; when not, shown on standard error with --verbose.
+  // Printed on standard output; when not, shown on standard error with --verbose unless the verb
+  // prints the texts it needs itself.
   bool printStatus = true;
+  bool detailStatus = true;
   // A dry run of writes to this archive: each one planned is told on standard output instead.
   const TVarConst* dryRunOf = nullptr;
 

@@ -21,6 +21,7 @@ int RunCheck(VerbArgs args, std::ostream& out, std::ostream& err) {
   if (auto status = parser.Parse(args, err)) return *status;
   TVarConst state;
   TConsoleFrontEnd frontEnd(out, err);
+  frontEnd.detailStatus = false;  // the count is said once, below
   if (!OpenArchiveForReading(archive, state, frontEnd, err)) return ExitFailed;
   const std::vector<TArchiveProblem> problems = ArchiveProblems(state);
   for (const TArchiveProblem& problem : problems) {

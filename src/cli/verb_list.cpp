@@ -25,6 +25,7 @@ int RunList(VerbArgs args, std::ostream& out, std::ostream& err) {
 
   TVarConst state;
   TConsoleFrontEnd frontEnd(out, err);
+  frontEnd.detailStatus = false;  // the count is said once, below
   if (!OpenArchiveForReading(archive, state, frontEnd, err)) return ExitFailed;
   std::multimap<std::int32_t, std::string> problemsOf;
   std::vector<TArchiveProblem> problems;
