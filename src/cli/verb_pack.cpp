@@ -74,8 +74,9 @@ int RunPack(VerbArgs args, std::ostream& out, std::ostream& err) {
   build->add_option("PACK", pack)->required();
   build->add_option("ENTRY", entryTexts);
   build->add_flag("--all", all);
-  build->add_flag("--yes", overwrite.force);
+  CLI::Option* yesToOverwrite = build->add_flag("--yes", overwrite.force);
   AddOverwriteOptions(*build, overwrite);
+  build->get_option("--no-clobber")->excludes(yesToOverwrite);
   CLI::App* apply = parser.app.add_subcommand("apply");
   apply->add_option("ARCHIVE", archive)->required();
   apply->add_option("PACK", pack)->required();

@@ -5,9 +5,11 @@
 #endif
 
 #include <csignal>
+#include <filesystem>
 #include <ostream>
 
 #include "archive/entry_data.h"
+#include "archive/entry_writes.h"
 #include "archive/open_archive.h"
 #include "support/file_io.h"
 #include "support/stream_error.h"
@@ -98,6 +100,49 @@ TEST_F(UpdateTest, LongerBytesAreAppendedAfterYes) {
   OpenWarDIR(reopened, ui, path);
   ReadEntry(reopened, 0);
   EXPECT_EQ(reopened.EntryBuffer, BytesOf("0123456789ABCDEFGH"));
+}
+
+// A dry run: the writes are planned and told, one group after another, and nothing is written.
+class TPlanningFrontEnd : public TFakeFrontEnd {
+ public:
+  struct TPlanned {
+    std::int32_t index;
+    std::int64_t offset, size;
+    bool appended;
+    bool operator==(const TPlanned&) const = default;
+  };
+  std::vector<TPlanned> planned;
+  bool PlansOnly() const override { return true; }
+  void PlannedWrite(std::int32_t index, std::int64_t offset, std::int64_t size,
+                    bool appended) override {
+    planned.push_back({index, offset, size, appended});
+  }
+};
+
+TEST_F(UpdateTest, APlanningFrontEndIsToldEveryWriteAndNothingIsWritten) {
+  const auto before = ReadFileBytes(path);
+  const auto end = static_cast<std::int64_t>(originalSize);
+  TPlanningFrontEnd planning;
+  TEntryWrites writes(state, planning);
+  const auto longer = BytesOf("0123456789ABCDEF");
+  const auto shorter = BytesOf("x");
+  ASSERT_TRUE(writes.Add(0, longer));
+  writes.Flush();
+  // The next group is planned as if the first were written: its append goes after the first.
+  ASSERT_TRUE(writes.Add(1, longer));
+  ASSERT_TRUE(writes.Add(0, shorter));
+  writes.Flush();
+  using TPlanned = TPlanningFrontEnd::TPlanned;
+  EXPECT_EQ(
+      planning.planned,
+      (std::vector<TPlanned>{{0, end, 16, true}, {1, end + 16, 16, true}, {0, end, 1, false}}));
+  EXPECT_EQ(ReadFileBytes(path), before);
+  EXPECT_EQ(state.WarEntries[0].Offset, RecordInFile(state, path, 0).Offset);
+  EXPECT_EQ(state.WarEntries[0].Size, 10);
+  EXPECT_EQ(planning.statuses.size(), 2u);  // the two "bigger" notes, no "DONE!"
+  for (const auto& item : std::filesystem::directory_iterator(dir.path())) {
+    EXPECT_EQ(item.path().filename().string(), "WARUPD.DIR");
+  }
 }
 
 TEST_F(UpdateTest, AppendRefusedWritesNothing) {
