@@ -88,6 +88,19 @@ TEST_F(Conventions, OptionsNamesPatternsAndExitStatus) {
       {{"export", "$A"}, 2, "", "-o"},
       {{"import", "$A", "0"}, 2, "", "FILE"},
       {{"check", "--help"}, 0, "check ARCHIVE [--json]", "", true},
+      // One rule for files already there, -q and --verbose for every verb, dry runs.
+      {{"demo", "$A"}, 1, "", "$A exists; --force replaces it, -n skips it"},
+      {{"extract", "$A", "-o", "$D", "--force", "-n"}, 2, "", "excludes"},
+      {{"list", "-q", "$A", "--verbose"}, 2, "", "excludes"},
+      {{"import", "$A", "0", "-", "--dry-run"},
+       0,
+       "Would write entry 0 (A.TXT): 0 bytes in place at offset 288\n",
+       ""},
+      {{"compact", "$A", "-o", "$D/N.DIR", "--dry-run"},
+       0,
+       "Would write $D/N.DIR: 308 bytes",
+       "",
+       true},
       // Entries by index, name, escaped name and pattern; "-o -" takes exactly one.
       {{"extract", "$A", "-o", "-", "0"}, 0, "hello grep\n", ""},
       {{"extract", "$A", "-o", "-", "A.TXT"}, 0, "hello grep\n", ""},
@@ -128,9 +141,9 @@ TEST_F(Conventions, OptionsNamesPatternsAndExitStatus) {
     const TRun run = Run(c.args);
     EXPECT_EQ(run.status, c.status) << run.err;
     if (c.outPart) {
-      EXPECT_NE(run.out.find(c.out), std::string::npos) << run.out;
+      EXPECT_NE(run.out.find(Placed(c.out)), std::string::npos) << run.out;
     } else {
-      EXPECT_EQ(run.out, c.out);
+      EXPECT_EQ(run.out, Placed(c.out));
     }
     EXPECT_NE(run.err.find(Placed(c.errPart)), std::string::npos) << run.err;
   }
