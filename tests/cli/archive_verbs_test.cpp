@@ -233,6 +233,25 @@ TEST_F(ArchiveVerbs, InfoTellsOfTheArchiveAsAWhole) {
   EXPECT_NE(run.err.find("is not an archive of the game"), std::string::npos) << run.err;
 }
 
+// A stream with an entry missing in its middle would pass for whole: cat writes nothing then.
+TEST_F(ArchiveVerbs, CatWritesNothingWhenAnEntryCannotBeRead) {
+  const std::int32_t past = 0x7FFFFFFF;
+  std::vector<std::uint8_t> bytes;
+  for (const auto& part : {RawRecord("A.DAT", 2, 144), RawRecord("CUT.DAT", 9, 146),
+                           RawRecord("", past, past), BytesOf("aabb")}) {
+    bytes.insert(bytes.end(), part.begin(), part.end());
+  }
+  const std::string path = dir.file("WARCUT.DIR");
+  testing::WriteFileBytes(path, bytes);
+  EXPECT_EQ(Tarvex({"cat", path, "A.DAT"}).out, "aa");
+  const TRun run = Tarvex({"cat", path, "A.DAT", "CUT.DAT"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "tarvex cat: entry 1 (CUT.DAT) lies outside the file and cannot be read; nothing was "
+            "written\n");
+}
+
 TEST_F(ArchiveVerbs, JsonOfListAndCheck) {
   const std::string path = dir.file("WARJSON.DIR");
   const std::int32_t past = 0x7FFFFFFF;
