@@ -86,7 +86,7 @@ _tarvex() {
   local cur prev words cword
   _init_completion || return
 
-  local verbs="list extract export check import paste compact pack decode demo"
+  local verbs="list extract cat export check info import paste compact pack decode demo"
   if ((cword == 1)); then
     mapfile -t COMPREPLY < <(compgen -W "$verbs --help --version" -- "$cur")
     return
@@ -94,7 +94,8 @@ _tarvex() {
 
   local verb=${words[1]} options=""
   case $verb in
-    list | check) options="--json" ;;
+    list | check | info) options="--json" ;;
+    cat) options="" ;;
     extract | export | compact) options="-o" ;;
     import) options="--yes" ;;
     paste) options="--plain --yes" ;;
@@ -138,7 +139,7 @@ _tarvex() {
   local archive=${operands[0]-}
   local entries=no
   case $verb in
-    extract | export) ((${#operands[@]} >= 1)) && entries=yes ;;
+    extract | export | cat) ((${#operands[@]} >= 1)) && entries=yes ;;
     import | paste) ((${#operands[@]} == 1)) && entries=yes ;;
     pack) [[ ${words[2]} == build ]] && ((${#operands[@]} >= 2)) && entries=yes ;;
   esac

@@ -15,8 +15,9 @@ namespace tarvex::cli {
 
 namespace {
 
-const TVerb* const Verbs[] = {&ListVerb,  &ExtractVerb, &ExportVerb, &CheckVerb,  &ImportVerb,
-                              &PasteVerb, &CompactVerb, &PackVerb,   &DecodeVerb, &DemoVerb};
+const TVerb* const Verbs[] = {&ListVerb,    &ExtractVerb, &CatVerb,    &ExportVerb,
+                              &CheckVerb,   &InfoVerb,    &ImportVerb, &PasteVerb,
+                              &CompactVerb, &PackVerb,    &DecodeVerb, &DemoVerb};
 
 void PrintOverview(std::ostream& out) {
   out << "Usage: tarvex VERB [OPTIONS] [ARGS...]\n"

@@ -85,6 +85,14 @@ TEST_F(Conventions, OptionsNamesPatternsAndExitStatus) {
       {{"export", "$A"}, 2, "", "-o"},
       {{"import", "$A", "0"}, 2, "", "FILE"},
       {{"check", "--help"}, 0, "check ARCHIVE [--json]", "", true},
+      // cat: the entries' bytes one after the other, nothing when one selects nothing.
+      {{"cat", "$A", "B.TXT", "A.*", "1"}, 0, "bee\nhello grep\nx", ""},
+      {{"cat", "$A", "DUP.DAT"}, 0, "xy", ""},
+      {{"cat", "$A", "A.TXT", "NOPE.DAT"}, 1, "", "tarvex cat: no entry named NOPE.DAT"},
+      {{"cat", "$A"}, 2, "", "ENTRY"},
+      {{"info", "$A"}, 0, "entries: 5\ntable: 5 of 3000 entries, 0% full\n", "", true},
+      {{"info", "$A", "--json"}, 0, "{\"entries\":5,\"table_size\":3000,", "", true},
+      {{"info"}, 2, "", "ARCHIVE"},
       // Entries by index, name, escaped name and pattern; "-o -" takes exactly one.
       {{"extract", "$A", "-o", "-", "0"}, 0, "hello grep\n", ""},
       {{"extract", "$A", "-o", "-", "A.TXT"}, 0, "hello grep\n", ""},
@@ -143,6 +151,13 @@ TEST_F(Conventions, DashReadsStandardInputAndWritesStandardOutput) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Run({"extract", "$A", "-o", "-", "B.TXT"}).out, "a longer bee\n");
   EXPECT_EQ(Run({"extract", "$A", "-o", "-", "0"}).out, "hello grep\n");
+  // decode - must be told the format: standard input has no extension.
+  run = Run({"decode", "-", "-o", "$D/p.png"}, "BM");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("give --bmp or --pcx"), std::string::npos) << run.err;
+  run = Run({"decode", "-", "--bmp", "-o", "-"}, "no picture");
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.err.find("tarvex decode: standard input: "), std::string::npos) << run.err;
 }
 
 TEST_F(Conventions, AFileThatIsNoArchiveFailsToList) {
