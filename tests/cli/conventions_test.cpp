@@ -36,7 +36,8 @@ class Conventions : public ::testing::Test {
                                     {"DUP.DAT", BytesOf("x")},
                                     {"DUP.DAT", BytesOf("y")},
                                     {"Odd\xE9.DAT", BytesOf("odd")},
-                                    {"B.TXT", BytesOf("bee\n")}});
+                                    {"B.TXT", BytesOf("bee\n")},
+                                    {"7", BytesOf("seven")}});
     std::filesystem::create_directory(folder);
   }
 
@@ -95,7 +96,7 @@ TEST_F(Conventions, OptionsNamesPatternsAndExitStatus) {
       {{"extract", "$A", "-o", "-", "*.TXT"}, 1, "", "*.TXT selects 2 entries"},
       {{"extract", "$A", "-o", "-"}, 2, "", "name one"},
       {{"extract", "$A", "-o", "-", "0", "1"}, 2, "", "name one"},
-      {{"extract", "$A", "-o", "$D", "9"}, 1, "", "no entry 9 (the archive has 5)"},
+      {{"extract", "$A", "-o", "$D", "9"}, 1, "", "no entry 9 (the archive has 6)"},
       {{"extract", "$A", "-o", "$D", "NOPE.DAT"}, 1, "", "no entry named NOPE.DAT"},
       {{"extract", "$A", "-o", "$D", "*.PCX"}, 1, "", "no entry matches *.PCX"},
       {{"extract", "$A", "-o", "$D", "A.TXT", "*.PCX"}, 1, "", "no entry matches *.PCX"},
@@ -103,6 +104,40 @@ TEST_F(Conventions, OptionsNamesPatternsAndExitStatus) {
       {{"extract", "$A", "-o", "$D", "-1"}, 1, "", "no entry named -1"},
       {{"import", "$A", "DUP.DAT", "-"}, 1, "", "DUP.DAT selects 2 entries"},
       {{"pack", "build", "$A", "$D/p", "*.NONE"}, 1, "", "no entry matches *.NONE"},
+      // A number that is also a name picks neither; --index and --name pick one way only.
+      {{"extract", "$A", "-o", "-", "7"}, 2, "", "say --index 7 or --name 7"},
+      {{"pack", "build", "$A", "$D/p", "7"}, 2, "", "say --index 7 or --name 7"},
+      {{"import", "$A", "7", "-"}, 2, "", "say --index 7 or --name 7"},
+      {{"extract", "$A", "-o", "-", "--name", "7"}, 0, "seven", ""},
+      {{"extract", "$A", "-o", "-", "--name=7"}, 0, "seven", ""},
+      {{"extract", "$A", "-o", "-", "--index", "0"}, 0, "hello grep\n", ""},
+      {{"extract", "$A", "-o", "-", "--index=5"}, 0, "seven", ""},
+      {{"extract", "$A", "-o", "-", "--name", "A.*"}, 1, "", "no entry named A.*"},
+      {{"extract", "$A", "-o", "-", "--name", "7", "0"}, 2, "", "name one"},
+      {{"extract", "$A", "-o", "-", "--index", "x"}, 2, "", "--index takes an index, not x"},
+      {{"extract", "$A", "-o", "-", "--name"}, 2, "", "--name needs a NAME"},
+      {{"extract", "$A", "-o", "-", "--", "--name"}, 1, "", "no entry named --name"},
+      {{"import", "$A", "--name", "A.TXT"}, 2, "", "FILE is required"},
+      {{"import", "$A", "--index", "0", "--name", "7", "-"}, 2, "", "give one --index or --name"},
+      {{"paste", "$A", "$D/missing", "--name", "A.TXT"},
+       1,
+       "",
+       "cannot read the picture $D/missing"},
+      {{"list", "$A", "--name", "7"}, 2, "", "--name"},
+      // Names and patterns with -i take A-Z and a-z as one.
+      {{"extract", "$A", "-o", "-", "a.txt"}, 1, "", "no entry named a.txt"},
+      {{"extract", "$A", "-o", "-", "-i", "a.txt"}, 0, "hello grep\n", ""},
+      {{"extract", "$A", "-o", "-", "--ignore-case", "odd\\xE9.*"}, 0, "odd", ""},
+      {{"extract", "$A", "-o", "-", "--ignore-case", "--name", "b.txt"}, 0, "bee\n", ""},
+      // Patterns are the shell's, [...] sets too.
+      {{"extract", "$A", "-o", "-", "[!AD]*.TXT"}, 0, "bee\n", ""},
+      // The name in JSON and in the lines of what was written is the one list prints.
+      {{"list", "--json", "$A"},
+       0,
+       "\"name\":\"Odd\\\\xE9.DAT\",\"name_latin1\":\"Odd\xC3\xA9.DAT\"",
+       "",
+       true},
+      {{"extract", "$A", "-o", "$D", "Odd\\xE9.DAT"}, 0, "Odd\\xE9.DAT Saved to ", "", true},
       // Errors say why, after the verb.
       {{"list", "$D"}, 1, "", "Cannot open file $D: it is a folder, not an archive"},
       {{"paste", "$A", "0", "$D/missing"},
