@@ -13,6 +13,7 @@
 #include "archive/open_archive.h"
 #include "archive/war_file.h"
 #include "cli/cli.h"
+#include "cli/entry_names.h"
 #include "support/fault_points.h"
 #include "support/stream_error.h"
 #include "tarvex_run.h"
@@ -166,6 +167,54 @@ TEST_F(Conventions, OptionsNamesPatternsAndExitStatus) {
     }
     EXPECT_NE(run.err.find(Placed(c.errPart)), std::string::npos) << run.err;
   }
+}
+
+// The name field of one line of list --json, as jq -r prints it.
+std::string JsonName(const std::string& line) {
+  const std::string field = "\"name\":\"";
+  std::string name;
+  for (std::size_t i = line.find(field) + field.size(); i < line.size() && line[i] != '"'; ++i) {
+    if (line[i] == '\\') ++i;
+    name.push_back(line[i]);
+  }
+  return name;
+}
+
+TEST_F(Conventions, EveryNameListPrintsSelectsItsEntryAndNoOther) {
+  const std::string names[] = {
+      "PLAIN.BMP",       "7",           "007",       "0",           "-n",     "--name",
+      "*.PCX",           "[X].DAT",     "a b",       "back\\slash", "\\x41",  "CAF\xC9.DAT",
+      "CAF\xC3\x89.DAT", "line\nbreak", "tab\there", "quote\"s",    "it's",   "$HOME",
+      "semi;colon",      "\x7F",        "\xFF\xFE",  " lead",       "trail ", "UNITS.STR",
+      "units.str"};
+  std::vector<TNewEntry> entries;
+  for (std::size_t i = 0; i < std::size(names); ++i) {
+    entries.push_back({names[i], BytesOf("entry " + std::to_string(i))});
+  }
+  testing::WriteArchive(archive, entries);
+  const TRun list = Run({"list", "--json", "$A"});
+  ASSERT_EQ(list.status, 0) << list.err;
+  std::istringstream lines(list.out);
+  std::vector<std::string> all{"extract", "$A", "-o", "$D"};
+  std::size_t count = 0;
+  for (std::string line; std::getline(lines, line); ++count) {
+    const std::string name = JsonName(line);
+    EXPECT_EQ(Run({"extract", "$A", "-o", "-", "--name", name}).out,
+              "entry " + std::to_string(count))
+        << name;
+    all.insert(all.end(), {"--name", name});
+  }
+  EXPECT_EQ(count, std::size(names));
+  // One line for each entry written, which begins with its name as list prints it.
+  const TRun extract = Run(all);
+  EXPECT_EQ(extract.status, 0) << extract.err;
+  std::istringstream saved(extract.out);
+  std::size_t index = 0;
+  for (std::string line; std::getline(saved, line); ++index) {
+    ASSERT_LT(index, std::size(names));
+    EXPECT_EQ(line.rfind(EscapedName(names[index]) + " Saved to ", 0), 0u) << line;
+  }
+  EXPECT_EQ(index, std::size(names));
 }
 
 TEST_F(Conventions, DashReadsStandardInputAndWritesStandardOutput) {
