@@ -95,10 +95,11 @@ _tarvex() {
   local verb=${words[1]} options=""
   case $verb in
     list | check) options="--json" ;;
-    extract | export | compact) options="-o" ;;
-    import) options="--yes" ;;
-    paste) options="--plain --yes" ;;
-    pack) options="--all --yes" ;;
+    extract | export) options="-o --name --index -i --ignore-case" ;;
+    compact) options="-o" ;;
+    import) options="--yes --name --index -i --ignore-case" ;;
+    paste) options="--plain --yes --name --index -i --ignore-case" ;;
+    pack) options="--all --yes --name --index -i --ignore-case" ;;
     decode) options="--bmp --pcx -o" ;;
     demo) options="--force" ;;
     *) return ;;
@@ -137,6 +138,9 @@ _tarvex() {
 
   local archive=${operands[0]-}
   local entries=no
+  case $verb in
+    extract | export | import | paste | pack) [[ $prev == --name ]] && entries=yes ;;
+  esac
   case $verb in
     extract | export) ((${#operands[@]} >= 1)) && entries=yes ;;
     import | paste) ((${#operands[@]} == 1)) && entries=yes ;;

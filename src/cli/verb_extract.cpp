@@ -42,7 +42,7 @@ int RunExtract(VerbArgs args, std::ostream& out, std::ostream& err) {
   std::string folder;
   std::vector<std::string> entryTexts;
   bool ignoreCase = false;
-  parser.AcceptSelectors(ignoreCase);
+  parser.AcceptSelectors(ignoreCase, true);
   parser.app.add_option("ARCHIVE", archive)->required();
   parser.app.add_option("ENTRY", entryTexts);
   parser.app.add_option("-o", folder)->required();
@@ -100,7 +100,8 @@ const TVerb ExtractVerb{
     "  Writes the named entries (all when none is named) as files: the first into DIR, the\n"
     "  others beside it, each under its entry name made safe for the file system (and its index\n"
     "  after that when an earlier entry had the name). A symbolic link in a file's place is\n"
-    "  never followed: that entry is not extracted, the others are.\n"
+    "  never followed: that entry is not extracted, the others are. Each file written is a line\n"
+    "  NAME Saved to FILE on standard output, NAME as list prints it.\n"
     "  With -o - the bytes of the one ENTRY go to standard output. Opens the archive read-only.\n"
     "  ENTRY may be --index N or --name NAME; -i ignores the case of names (see tarvex --help).\n"
     "  Exits 0 when every entry was written, 3 when some were not, 1 on a failure.\n",

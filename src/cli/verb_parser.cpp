@@ -7,13 +7,23 @@
 
 namespace tarvex::cli {
 
+namespace {
+
+bool IsNumber(const std::string& text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
 TVerbParser::TVerbParser(const TVerb& verb) : app("", std::string(verb.name)), verb_(verb) {
   app.set_help_flag();
   app.allow_extras(false);
 }
 
-void TVerbParser::AcceptSelectors(bool& ignoreCase, CLI::App* where) {
+void TVerbParser::AcceptSelectors(bool& ignoreCase, bool many, CLI::App* where) {
   selectors_ = true;
+  manySelectors_ = many;
   (where ? where : &app)->add_flag("-i,--ignore-case", ignoreCase);
 }
 
@@ -42,11 +52,15 @@ std::optional<int> TVerbParser::Parse(VerbArgs args, std::ostream& err) {
     } else {
       return UsageError(verb_, err, option + (index ? " needs a number" : " needs a NAME"));
     }
-    if (index && (value.empty() || !std::all_of(value.begin(), value.end(),
-                                                [](char c) { return c >= '0' && c <= '9'; }))) {
+    if (index && !IsNumber(value)) {
       return UsageError(verb_, err, "--index takes an index, not " + value);
     }
     words.push_back(index ? IndexSelector(value) : NameSelector(value));
+    while (manySelectors_ && i + 1 < args.size() && !args[i + 1].starts_with("-") &&
+           (!index || IsNumber(args[i + 1]))) {
+      const std::string& more = args[++i];
+      words.push_back(index ? IndexSelector(more) : NameSelector(more));
+    }
   }
   // CLI11 takes the arguments last first.
   std::vector<std::string> reversed(words.rbegin(), words.rend());

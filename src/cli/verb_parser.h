@@ -21,8 +21,10 @@ class TVerbParser {
   // For a verb that takes ENTRY arguments: --index N and --name NAME (also as --index=N and
   // --name=NAME, any number of them) are taken before the arguments are parsed, each becoming an
   // ENTRY argument where it stands (see IndexSelector), and -i/--ignore-case sets `ignoreCase`.
+  // With `many`, for a verb that takes ENTRY..., each also takes the words after it up to one that
+  // begins with "-" (for --index, up to one that is no number), as `xargs` hands them over.
   // `where` is the (sub)command that takes the flag, the verb itself when null.
-  void AcceptSelectors(bool& ignoreCase, CLI::App* where = nullptr);
+  void AcceptSelectors(bool& ignoreCase, bool many, CLI::App* where = nullptr);
 
   // Nothing when the arguments fit; else the usage error's exit status, the reason and the
   // verb's usage on `err`.
@@ -37,6 +39,7 @@ class TVerbParser {
  private:
   const TVerb& verb_;
   bool selectors_ = false;
+  bool manySelectors_ = false;
 };
 
 }  // namespace tarvex::cli

@@ -115,6 +115,10 @@ TEST_F(Conventions, OptionsNamesPatternsAndExitStatus) {
       {{"extract", "$A", "-o", "-", "--index=5"}, 0, "seven", ""},
       {{"extract", "$A", "-o", "-", "--name", "A.*"}, 1, "", "no entry named A.*"},
       {{"extract", "$A", "-o", "-", "--name", "7", "0"}, 2, "", "name one"},
+      // --name takes the words after it up to an option, as xargs hands them over.
+      {{"extract", "$A", "-o", "$D", "--name", "7", "A.*"}, 1, "", "no entry named A.*"},
+      {{"extract", "$A", "-o", "$D", "--index", "5", "0", "A.*"}, 0, "A.TXT Saved", "", true},
+      {{"import", "$A", "--name", "7", "-"}, 0, "", "", true},
       {{"extract", "$A", "-o", "-", "--index", "x"}, 2, "", "--index takes an index, not x"},
       {{"extract", "$A", "-o", "-", "--name"}, 2, "", "--name needs a NAME"},
       {{"extract", "$A", "-o", "-", "--", "--name"}, 1, "", "no entry named --name"},
@@ -195,14 +199,16 @@ TEST_F(Conventions, EveryNameListPrintsSelectsItsEntryAndNoOther) {
   const TRun list = Run({"list", "--json", "$A"});
   ASSERT_EQ(list.status, 0) << list.err;
   std::istringstream lines(list.out);
-  std::vector<std::string> all{"extract", "$A", "-o", "$D"};
+  // As xargs hands them to one --name; a name that looks like an option has one of its own.
+  std::vector<std::string> all{"extract", "$A", "-o", "$D", "--name"};
   std::size_t count = 0;
   for (std::string line; std::getline(lines, line); ++count) {
     const std::string name = JsonName(line);
     EXPECT_EQ(Run({"extract", "$A", "-o", "-", "--name", name}).out,
               "entry " + std::to_string(count))
         << name;
-    all.insert(all.end(), {"--name", name});
+    if (name.starts_with("-")) all.push_back("--name");
+    all.push_back(name);
   }
   EXPECT_EQ(count, std::size(names));
   // One line for each entry written, which begins with its name as list prints it.
