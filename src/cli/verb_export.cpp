@@ -23,7 +23,7 @@ int RunExport(VerbArgs args, std::ostream& out, std::ostream& err) {
   std::string folder;
   std::vector<std::string> entryTexts;
   bool ignoreCase = false;
-  parser.AcceptSelectors(ignoreCase, true);
+  parser.AcceptSelectors(ignoreCase, true, entryTexts);
   parser.app.add_option("ARCHIVE", archive)->required();
   parser.app.add_option("ENTRY", entryTexts);
   parser.app.add_option("-o", folder)->required();

@@ -19,7 +19,7 @@ int RunImport(VerbArgs args, std::ostream& out, std::ostream& err) {
   std::string file;
   bool yes = false;
   bool ignoreCase = false;
-  parser.AcceptSelectors(ignoreCase, false);
+  parser.AcceptSelectors(ignoreCase, false, operands);
   parser.app.add_option("ARCHIVE", archive)->required();
   parser.app.add_option("ENTRY", operands);
   parser.app.add_flag("--yes", yes);

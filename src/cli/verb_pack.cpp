@@ -82,7 +82,7 @@ int RunPack(VerbArgs args, std::ostream& out, std::ostream& err) {
   bool ignoreCase = false;
   parser.app.require_subcommand(1);
   CLI::App* build = parser.app.add_subcommand("build");
-  parser.AcceptSelectors(ignoreCase, true, build);
+  parser.AcceptSelectors(ignoreCase, true, entryTexts, build);
   build->add_option("ARCHIVE", archive)->required();
   build->add_option("PACK", pack)->required();
   build->add_option("ENTRY", entryTexts);

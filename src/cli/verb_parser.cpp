@@ -21,13 +21,31 @@ TVerbParser::TVerbParser(const TVerb& verb) : app("", std::string(verb.name)), v
   app.allow_extras(false);
 }
 
-void TVerbParser::AcceptSelectors(bool& ignoreCase, bool many, CLI::App* where) {
+void TVerbParser::AcceptSelectors(bool& ignoreCase, bool many, std::vector<std::string>& entries,
+                                  CLI::App* where) {
   selectors_ = true;
   manySelectors_ = many;
+  entries_ = &entries;
   (where ? where : &app)->add_flag("-i,--ignore-case", ignoreCase);
 }
 
 std::optional<int> TVerbParser::Parse(VerbArgs args, std::ostream& err) {
+  // CLI11 sees a selector as an operand between two bytes that no argument holds: a zero byte
+  // would cut short the messages it writes.
+  char mark = 1;
+  while (mark < 0x20 && std::any_of(args.begin(), args.end(), [mark](const std::string& arg) {
+           return arg.find(mark) != std::string::npos;
+         })) {
+    ++mark;
+  }
+  if (mark == 0x20) mark = 0;
+  const auto selector = [mark](bool index, const std::string& value) {
+    return std::string{mark, index ? 'i' : 'n', mark} + value;
+  };
+  const auto isSelector = [mark](const std::string& word) {
+    return word.size() >= 3 && word[0] == mark && word[2] == mark &&
+           (word[1] == 'i' || word[1] == 'n');
+  };
   std::vector<std::string> words;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -55,11 +73,10 @@ std::optional<int> TVerbParser::Parse(VerbArgs args, std::ostream& err) {
     if (index && !IsNumber(value)) {
       return UsageError(verb_, err, "--index takes an index, not " + value);
     }
-    words.push_back(index ? IndexSelector(value) : NameSelector(value));
+    words.push_back(selector(index, value));
     while (manySelectors_ && i + 1 < args.size() && !args[i + 1].starts_with("-") &&
            (!index || IsNumber(args[i + 1]))) {
-      const std::string& more = args[++i];
-      words.push_back(index ? IndexSelector(more) : NameSelector(more));
+      words.push_back(selector(index, args[++i]));
     }
   }
   // CLI11 takes the arguments last first.
@@ -67,7 +84,19 @@ std::optional<int> TVerbParser::Parse(VerbArgs args, std::ostream& err) {
   try {
     app.parse(reversed);
   } catch (const CLI::ParseError& failure) {
-    return UsageError(verb_, err, failure.what());
+    // An argument CLI11 names may be one of the selectors put in above.
+    std::string message = failure.what();
+    for (std::size_t at = message.find(mark); at != std::string::npos; at = message.find(mark)) {
+      if (!isSelector(message.substr(at, 3))) break;
+      message.replace(at, 3, message[at + 1] == 'i' ? "--index " : "--name ");
+    }
+    return UsageError(verb_, err, message);
+  }
+  if (entries_ != nullptr) {
+    for (std::string& entry : *entries_) {
+      if (!isSelector(entry)) continue;
+      entry = entry[1] == 'i' ? IndexSelector(entry.substr(3)) : NameSelector(entry.substr(3));
+    }
   }
   return std::nullopt;
 }

@@ -23,8 +23,10 @@ class TVerbParser {
   // ENTRY argument where it stands (see IndexSelector), and -i/--ignore-case sets `ignoreCase`.
   // With `many`, for a verb that takes ENTRY..., each also takes the words after it up to one that
   // begins with "-" (for --index, up to one that is no number), as `xargs` hands them over.
-  // `where` is the (sub)command that takes the flag, the verb itself when null.
-  void AcceptSelectors(bool& ignoreCase, bool many, CLI::App* where = nullptr);
+  // `entries` is where the verb's ENTRY operands go; `where` is the (sub)command that takes the
+  // flag, the verb itself when null.
+  void AcceptSelectors(bool& ignoreCase, bool many, std::vector<std::string>& entries,
+                       CLI::App* where = nullptr);
 
   // Nothing when the arguments fit; else the usage error's exit status, the reason and the
   // verb's usage on `err`.
@@ -40,6 +42,7 @@ class TVerbParser {
   const TVerb& verb_;
   bool selectors_ = false;
   bool manySelectors_ = false;
+  std::vector<std::string>* entries_ = nullptr;
 };
 
 }  // namespace tarvex::cli

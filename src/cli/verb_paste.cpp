@@ -39,7 +39,7 @@ int RunPaste(VerbArgs args, std::ostream& out, std::ostream& err) {
   bool yes = false;
   bool plain = false;
   bool ignoreCase = false;
-  parser.AcceptSelectors(ignoreCase, false);
+  parser.AcceptSelectors(ignoreCase, false, operands);
   parser.app.add_option("ARCHIVE", archive)->required();
   parser.app.add_option("ENTRY", operands);
   parser.app.add_flag("--yes", yes);

@@ -129,6 +129,7 @@ TEST_F(Conventions, OptionsNamesPatternsAndExitStatus) {
        "",
        "cannot read the picture $D/missing"},
       {{"list", "$A", "--name", "7"}, 2, "", "--name"},
+      {{"pack", "apply", "$A", "$D/p", "--name", "A.TXT"}, 2, "", "--name A.TXT"},
       // Names and patterns with -i take A-Z and a-z as one.
       {{"extract", "$A", "-o", "-", "a.txt"}, 1, "", "no entry named a.txt"},
       {{"extract", "$A", "-o", "-", "-i", "a.txt"}, 0, "hello grep\n", ""},
