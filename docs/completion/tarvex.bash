@@ -95,11 +95,12 @@ _tarvex() {
   local verb=${words[1]} options=""
   case $verb in
     list | check | info) options="--json" ;;
-    cat) options="" ;;
-    extract | export | compact) options="-o" ;;
-    import) options="--yes" ;;
-    paste) options="--plain --yes" ;;
-    pack) options="--all --yes" ;;
+    cat) options="--name --index -i --ignore-case" ;;
+    extract | export) options="-o --name --index -i --ignore-case" ;;
+    compact) options="-o" ;;
+    import) options="--yes --name --index -i --ignore-case" ;;
+    paste) options="--plain --yes --name --index -i --ignore-case" ;;
+    pack) options="--all --yes --name --index -i --ignore-case" ;;
     decode) options="--bmp --pcx -o" ;;
     demo) options="--force" ;;
     *) return ;;
@@ -138,6 +139,9 @@ _tarvex() {
 
   local archive=${operands[0]-}
   local entries=no
+  case $verb in
+    extract | export | cat | import | paste | pack) [[ $prev == --name ]] && entries=yes ;;
+  esac
   case $verb in
     extract | export | cat) ((${#operands[@]} >= 1)) && entries=yes ;;
     import | paste) ((${#operands[@]} == 1)) && entries=yes ;;

@@ -32,7 +32,13 @@ void PrintOverview(std::ostream& out) {
       rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     }
   }
-  out << "\nAn ENTRY is an index, a name as list prints it, or a shell pattern such as '*.PCX'.\n"
+  out << "\nAn ENTRY is an index, a name as list prints it, or a shell pattern such as '*.PCX'\n"
+         "('[A-C]*' sets too). --index N or --name NAME in its place (any number of them) is\n"
+         "read only one way: --name takes the name exactly, never as a pattern; where a verb\n"
+         "takes ENTRY..., each goes on over the words after it up to one that begins with -.\n"
+         "A bare number is an index; when an entry is named so as well, the verb stops (exit 2)\n"
+         "and asks for --index or --name. -i (--ignore-case) takes the letters A-Z and a-z as\n"
+         "the same in names and patterns.\n"
          "'-' as a file stands for standard input or output; '--' ends the options.\n"
          "\nExit status (decode: see its --help):\n"
          "  0  done\n"

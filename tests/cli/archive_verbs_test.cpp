@@ -266,11 +266,13 @@ TEST_F(ArchiveVerbs, JsonOfListAndCheck) {
   TRun run = Tarvex({"list", "--json", path});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out,
-            "{\"index\":0,\"name\":\"A\\\"\xC3\xA9.STR\",\"name_hex\":\"4122E92E535452\","
+            "{\"index\":0,\"name\":\"A\\\"\\\\xE9.STR\",\"name_latin1\":\"A\\\"\xC3\xA9.STR\","
+            "\"name_hex\":\"4122E92E535452\","
             "\"kind\":\"text\",\"size\":2,\"offset\":144,\"text_flag\":1,\"problems\":[\"" +
                 twins +
                 "\"]}\n"
-                "{\"index\":1,\"name\":\"B.DAT\",\"name_hex\":\"422E444154\",\"kind\":\"other\","
+                "{\"index\":1,\"name\":\"B.DAT\",\"name_latin1\":\"B.DAT\",\"name_hex\":"
+                "\"422E444154\",\"kind\":\"other\","
                 "\"size\":2,\"offset\":144,\"text_flag\":0,\"problems\":[\"" +
                 twins + "\"]}\n");
   run = Tarvex({"check", path, "--json"});
