@@ -86,7 +86,7 @@ _tarvex() {
   local cur prev words cword
   _init_completion || return
 
-  local verbs="list extract export check import paste compact pack decode demo"
+  local verbs="list extract cat export check info import paste compact pack decode demo"
   if ((cword == 1)); then
     mapfile -t COMPREPLY < <(compgen -W "$verbs --help --version" -- "$cur")
     return
@@ -94,12 +94,13 @@ _tarvex() {
 
   local verb=${words[1]} options=""
   case $verb in
-    list | check) options="--json" ;;
-    extract | export) options="-o --force --no-clobber" ;;
+    list | check | info) options="--json" ;;
+    cat) options="--name --index -i --ignore-case" ;;
+    extract | export) options="-o --force --no-clobber --name --index -i --ignore-case" ;;
     compact) options="-o --force --no-clobber --dry-run" ;;
-    import) options="--yes --dry-run" ;;
-    paste) options="--plain --yes --dry-run" ;;
-    pack) options="--all --yes --force --no-clobber --dry-run" ;;
+    import) options="--yes --dry-run --name --index -i --ignore-case" ;;
+    paste) options="--plain --yes --dry-run --name --index -i --ignore-case" ;;
+    pack) options="--all --yes --force --no-clobber --dry-run --name --index -i --ignore-case" ;;
     decode) options="--bmp --pcx -o --force --no-clobber" ;;
     demo) options="--force --no-clobber" ;;
     *) return ;;
@@ -140,7 +141,10 @@ _tarvex() {
   local archive=${operands[0]-}
   local entries=no
   case $verb in
-    extract | export) ((${#operands[@]} >= 1)) && entries=yes ;;
+    extract | export | cat | import | paste | pack) [[ $prev == --name ]] && entries=yes ;;
+  esac
+  case $verb in
+    extract | export | cat) ((${#operands[@]} >= 1)) && entries=yes ;;
     import | paste) ((${#operands[@]} == 1)) && entries=yes ;;
     pack) [[ ${words[2]} == build ]] && ((${#operands[@]} >= 2)) && entries=yes ;;
   esac

@@ -15,8 +15,9 @@ namespace tarvex::cli {
 
 namespace {
 
-const TVerb* const Verbs[] = {&ListVerb,  &ExtractVerb, &ExportVerb, &CheckVerb,  &ImportVerb,
-                              &PasteVerb, &CompactVerb, &PackVerb,   &DecodeVerb, &DemoVerb};
+const TVerb* const Verbs[] = {&ListVerb,    &ExtractVerb, &CatVerb,    &ExportVerb,
+                              &CheckVerb,   &InfoVerb,    &ImportVerb, &PasteVerb,
+                              &CompactVerb, &PackVerb,    &DecodeVerb, &DemoVerb};
 
 void PrintOverview(std::ostream& out) {
   out << "Usage: tarvex VERB [OPTIONS] [ARGS...]\n"
@@ -31,7 +32,13 @@ void PrintOverview(std::ostream& out) {
       rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     }
   }
-  out << "\nAn ENTRY is an index, a name as list prints it, or a shell pattern such as '*.PCX'.\n"
+  out << "\nAn ENTRY is an index, a name as list prints it, or a shell pattern such as '*.PCX'\n"
+         "('[A-C]*' sets too). --index N or --name NAME in its place (any number of them) is\n"
+         "read only one way: --name takes the name exactly, never as a pattern; where a verb\n"
+         "takes ENTRY..., each goes on over the words after it up to one that begins with -.\n"
+         "A bare number is an index; when an entry is named so as well, the verb stops (exit 2)\n"
+         "and asks for --index or --name. -i (--ignore-case) takes the letters A-Z and a-z as\n"
+         "the same in names and patterns.\n"
          "'-' as a file stands for standard input or output; '--' ends the options.\n"
          "Every verb takes -q (--quiet: only errors on standard error, data still on standard\n"
          "output) and --verbose. A file already there is replaced only with --force; -n\n"

@@ -3,6 +3,7 @@
 #include <memory>
 #include <ostream>
 
+#include "archive/var_const.h"
 #include "cli/shared_options.h"
 #include "cli/verb_parser.h"
 #include "cli/verbs.h"
@@ -18,6 +19,10 @@ namespace {
 
 // Not a reader's result: the picture was decoded but OUT.png could not be written.
 constexpr int OutputFailed = 4;
+
+// The most "decode -" takes: the largest raster the readers make, and room for headers and a
+// palette.
+constexpr std::size_t MaxInputBytes = static_cast<std::size_t>(TUniDIB::MaxPixelBytes) + (1 << 20);
 
 // The option that names a format: "--bmp" for ".BMP".
 std::string OptionOf(const TPictureFormat& format) {
@@ -49,6 +54,11 @@ int RunDecode(VerbArgs args, std::ostream& out, std::ostream& err) {
     if (format != nullptr) return UsageError(DecodeVerb, err, "give --bmp or --pcx, not both");
     format = &formats[i];
   }
+  const bool fromInput = input == "-";
+  if (format == nullptr && fromInput) {
+    return UsageError(DecodeVerb, err,
+                      "standard input has no name to tell its format by: give --bmp or --pcx");
+  }
   if (format == nullptr) format = PictureFormatForFileName(input);
   if (format == nullptr) {
     return UsageError(DecodeVerb, err,
@@ -62,7 +72,27 @@ int RunDecode(VerbArgs args, std::ostream& out, std::ostream& err) {
   }
 
   std::unique_ptr<TUniDIB> raster;
-  const TPictureResult result = format->read(input, raster);
+  TPictureResult result = prCannotOpen;
+  if (fromInput) {
+    // The readers read files: the picture goes through the working file, which is private.
+    TVarConst state;
+    if (!ReadAllInput(StandardInput(), state.EntryBuffer, MaxInputBytes)) {
+      err << "tarvex decode: standard input cannot be read, or holds more than " << MaxInputBytes
+          << " bytes, more than any picture the readers take\n";
+      return prCannotOpen;
+    }
+    try {
+      TRemoveFileOnExit removeWorkFile(state.WorkFile);
+      WritePrivateFile(state.WorkFile, state.EntryBuffer);
+      result = format->read(state.WorkFile, raster);
+    } catch (const StreamError& failure) {
+      err << "tarvex decode: " << failure.what() << '\n';
+      return prCannotOpen;
+    }
+    input = "standard input";
+  } else {
+    result = format->read(input, raster);
+  }
   if (result != prDecoded) {
     err << "tarvex decode: " << input << ": " << PictureResultText(result) << " (result "
         << int(result) << ")\n";
@@ -104,14 +134,17 @@ int RunDecode(VerbArgs args, std::ostream& out, std::ostream& err) {
 const TVerb DecodeVerb{
     "decode",
     "decode FILE [--bmp|--pcx] -o OUT.png [--force | -n]\n"
+    "decode - (--bmp|--pcx) -o OUT.png [--force | -n]\n"
     "  Reads a BMP or PCX picture (by its extension unless --bmp or --pcx says) and writes it as\n"
     "  a PNG: an indexed PNG with the picture's own palette when it has one, 8-bit RGB\n"
-    "  otherwise. With -o - the PNG goes to standard output and its description to standard\n"
-    "  error. An existing OUT.png is replaced only with --force; -n (--no-clobber) keeps it and\n"
-    "  says so; without either it is kept and named with the options. Unlike the other verbs,\n"
-    "  decode exits with the reader's result: 0 decoded (also when -n kept OUT.png), 1 damaged,\n"
-    "  2 cannot be opened, 3 ends early or unreadable, 5 not a picture of this kind; 4 when\n"
-    "  OUT.png cannot be written or was kept without -n; 2 for a usage error too.\n",
+    "  otherwise. FILE - reads the picture from standard input, at most 257 MiB, and then\n"
+    "  --bmp or --pcx must say its format. With -o - the PNG goes to standard output and its\n"
+    "  description to standard error. An existing OUT.png is replaced only with --force; -n\n"
+    "  (--no-clobber) keeps it and says so; without either it is kept and named with the\n"
+    "  options. Unlike the other verbs, decode exits with the reader's result: 0 decoded (also\n"
+    "  when -n kept OUT.png), 1 damaged, 2 cannot be opened (or standard input cannot be read\n"
+    "  or is longer), 3 ends early or unreadable, 5 not a picture of this kind; 4 when OUT.png\n"
+    "  cannot be written or was kept without -n; 2 for a usage error too.\n",
     RunDecode};
 
 }  // namespace tarvex::cli

@@ -23,6 +23,8 @@ int RunExport(VerbArgs args, std::ostream& out, std::ostream& err) {
   std::string archive;
   std::string folder;
   std::vector<std::string> entryTexts;
+  bool ignoreCase = false;
+  parser.AcceptSelectors(ignoreCase, true, entryTexts);
   parser.app.add_option("ARCHIVE", archive)->required();
   parser.app.add_option("ENTRY", entryTexts);
   parser.app.add_option("-o", folder)->required();
@@ -46,9 +48,9 @@ int RunExport(VerbArgs args, std::ostream& out, std::ostream& err) {
       }
     }
   } else {
-    auto chosen = SelectEntries(ExportVerb, entryTexts, state, err);
-    if (!chosen) return ExitFailed;
-    for (const std::int32_t index : *chosen) {
+    const TSelection chosen = SelectEntries(ExportVerb, entryTexts, state, err, ignoreCase);
+    if (chosen.status != ExitDone) return chosen.status;
+    for (const std::int32_t index : chosen.entries) {
       const std::string name = state.WarEntries[static_cast<std::size_t>(index)].NameText();
       if (PictureFormatOfEntry(name)) {
         selected.push_back(index);
@@ -126,7 +128,8 @@ const TVerb ExportVerb{
     "  keeps it and says so; without either it is kept too, named with the options, and the exit\n"
     "  status is 1. Opens the archive read-only. Exits 0 when every entry was exported, 3 when\n"
     "  some were not (or were skipped with -n), 1 when none was, on a failure or on a file kept\n"
-    "  without -n.\n",
+    "  without -n.\n"
+    "  ENTRY may be --index N or --name NAME; -i ignores the case of names (see tarvex --help).\n",
     RunExport};
 
 }  // namespace tarvex::cli

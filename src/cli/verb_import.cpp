@@ -15,24 +15,27 @@ namespace {
 int RunImport(VerbArgs args, std::ostream& out, std::ostream& err) {
   TVerbParser parser(ImportVerb);
   std::string archive;
+  std::vector<std::string> operands;
   std::string entry;
   std::string file;
   bool yes = false;
+  bool ignoreCase = false;
+  parser.AcceptSelectors(ignoreCase, false, operands);
   parser.app.add_option("ARCHIVE", archive)->required();
-  parser.app.add_option("ENTRY", entry)->required();
-  parser.app.add_option("FILE", file)->required();
+  parser.app.add_option("ENTRY", operands);
   parser.app.add_flag("--yes", yes);
   bool dryRun = false;
   parser.app.add_flag("--dry-run", dryRun);
   if (auto status = parser.Parse(args, err)) return *status;
+  if (auto status = parser.SplitEntryAnd(operands, "FILE", entry, file, err)) return *status;
   const bool fromInput = file == "-";
   TVarConst state;
   TConsoleFrontEnd frontEnd(out, err);
   frontEnd.printStatus = false;
   if (!OpenArchive(archive, state, frontEnd, err)) return ExitFailed;
   if (dryRun) frontEnd.dryRunOf = &state;
-  const auto index = SelectOneEntry(ImportVerb, entry, state, err);
-  if (!index) return ExitFailed;
+  const TOneSelection one = SelectOneEntry(ImportVerb, entry, state, err, ignoreCase);
+  if (one.status != ExitDone) return one.status;
   frontEnd.answerYes = yes;
   bool written = false;
   if (fromInput) {
@@ -42,11 +45,11 @@ int RunImport(VerbArgs args, std::ostream& out, std::ostream& err) {
           << " bytes; nothing was written\n";
       return ExitFailed;
     }
-    written = UpdateWARfromStream(state, frontEnd, static_cast<std::uint16_t>(*index));
+    written = UpdateWARfromStream(state, frontEnd, static_cast<std::uint16_t>(one.index));
   } else {
     // The import refuses anything but a regular file, without waiting, and says why.
     frontEnd.fileToOpen = file;
-    written = ImportEntry(state, frontEnd, *index, ImportSource::AskForFile);
+    written = ImportEntry(state, frontEnd, one.index, ImportSource::AskForFile);
   }
   // A dry run's outcome is the write it told.
   if (!frontEnd.lastStatus.empty() && !(written && dryRun)) {
@@ -65,7 +68,8 @@ const TVerb ImportVerb{
     "  needs a Yes to \"Do you want to continue?\", which --yes gives. The outcome goes to\n"
     "  standard output, a refusal to standard error. --dry-run asks and checks as the real run\n"
     "  would, tells on standard output where the bytes would go, and writes nothing, not even a\n"
-    "  journal. Exits 0 when the archive was written (or would be), 1 otherwise.\n",
+    "  journal. Exits 0 when the archive was written (or would be), 1 otherwise.\n"
+    "  ENTRY may be --index N or --name NAME; -i ignores the case of names (see tarvex --help).\n",
     RunImport};
 
 }  // namespace tarvex::cli

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "support/fault_points.h"
@@ -114,9 +115,13 @@ TOpenFolder::TOpenFolder(const std::string& folder, const std::string& shownPath
   if (!folder_.IsOpen()) throw StreamError::CannotCreate(shownPath, errno);
 }
 
-TFolderWrite WriteWholeFileIn(const TOpenFolder& folder, const std::string& name,
-                              const std::string& shownPath, std::span<const std::uint8_t> bytes,
-                              const std::optional<TFileId>& refused, TExisting existing) {
+namespace {
+
+// The file `name` in `folder` written by `write` through the safe writer, unless a symbolic
+// link is in its place or, unless `existing` says to replace it, a file is there.
+TFolderWrite WriteFileIn(const TOpenFolder& folder, const std::string& name,
+                         const std::string& shownPath, const std::optional<TFileId>& refused,
+                         TExisting existing, const std::function<void(TSafeFileWriter&)>& write) {
   if (platform::StatusIn(folder.file(), name).kind == platform::TKind::SymbolicLink) {
     return TFolderWrite::SymbolicLink;
   }
@@ -129,29 +134,25 @@ TFolderWrite WriteWholeFileIn(const TOpenFolder& folder, const std::string& name
   } catch (const TFileExists&) {
     return TFolderWrite::Exists;
   }
-  writer->WriteAt(0, bytes);
+  write(*writer);
   if (!Placed(*writer)) return TFolderWrite::Exists;
   return TFolderWrite::Written;
+}
+
+}  // namespace
+
+TFolderWrite WriteWholeFileIn(const TOpenFolder& folder, const std::string& name,
+                              const std::string& shownPath, std::span<const std::uint8_t> bytes,
+                              const std::optional<TFileId>& refused, TExisting existing) {
+  return WriteFileIn(folder, name, shownPath, refused, existing,
+                     [&](TSafeFileWriter& writer) { writer.WriteAt(0, bytes); });
 }
 
 TFolderWrite WriteWholeFileIn(const TOpenFolder& folder, const std::string& name,
                               const std::string& shownPath, const TFileStretch& bytes,
                               const std::optional<TFileId>& refused, TExisting existing) {
-  if (platform::StatusIn(folder.file(), name).kind == platform::TKind::SymbolicLink) {
-    return TFolderWrite::SymbolicLink;
-  }
-  TWriteRules rules;
-  rules.refused = refused;
-  rules.existing = existing;
-  std::optional<TSafeFileWriter> writer;
-  try {
-    writer.emplace(folder, name, shownPath, rules);
-  } catch (const TFileExists&) {
-    return TFolderWrite::Exists;
-  }
-  writer->CopyAt(0, bytes);
-  if (!Placed(*writer)) return TFolderWrite::Exists;
-  return TFolderWrite::Written;
+  return WriteFileIn(folder, name, shownPath, refused, existing,
+                     [&](TSafeFileWriter& writer) { writer.CopyAt(0, bytes); });
 }
 
 TReplaceLock::TReplaceLock(const std::string& path) {

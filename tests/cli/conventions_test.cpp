@@ -16,6 +16,7 @@
 #include "archive/war_file.h"
 #include "cli/cli.h"
 #include "cli/console_front_end.h"
+#include "cli/entry_names.h"
 #include "support/fault_points.h"
 #include "support/stream_error.h"
 #include "tarvex_run.h"
@@ -39,7 +40,8 @@ class Conventions : public ::testing::Test {
                                     {"DUP.DAT", BytesOf("x")},
                                     {"DUP.DAT", BytesOf("y")},
                                     {"Odd\xE9.DAT", BytesOf("odd")},
-                                    {"B.TXT", BytesOf("bee\n")}});
+                                    {"B.TXT", BytesOf("bee\n")},
+                                    {"7", BytesOf("seven")}});
     std::filesystem::create_directory(folder);
   }
 
@@ -94,13 +96,21 @@ TEST_F(Conventions, OptionsNamesPatternsAndExitStatus) {
       {{"list", "-q", "$A", "--verbose"}, 2, "", "excludes"},
       {{"import", "$A", "0", "-", "--dry-run"},
        0,
-       "Would write entry 0 (A.TXT): 0 bytes in place at offset 288\n",
+       "Would write entry 0 (A.TXT): 0 bytes in place at offset 336\n",
        ""},
       {{"compact", "$A", "-o", "$D/N.DIR", "--dry-run"},
        0,
-       "Would write $D/N.DIR: 308 bytes",
+       "Would write $D/N.DIR: 361 bytes",
        "",
        true},
+      // cat: the entries' bytes one after the other, nothing when one selects nothing.
+      {{"cat", "$A", "B.TXT", "A.*", "1"}, 0, "bee\nhello grep\nx", ""},
+      {{"cat", "$A", "DUP.DAT"}, 0, "xy", ""},
+      {{"cat", "$A", "A.TXT", "NOPE.DAT"}, 1, "", "tarvex cat: no entry named NOPE.DAT"},
+      {{"cat", "$A"}, 2, "", "ENTRY"},
+      {{"info", "$A"}, 0, "entries: 6\ntable: 6 of 3000 entries, 0% full\n", "", true},
+      {{"info", "$A", "--json"}, 0, "{\"entries\":6,\"table_size\":3000,", "", true},
+      {{"info"}, 2, "", "ARCHIVE"},
       // Entries by index, name, escaped name and pattern; "-o -" takes exactly one.
       {{"extract", "$A", "-o", "-", "0"}, 0, "hello grep\n", ""},
       {{"extract", "$A", "-o", "-", "A.TXT"}, 0, "hello grep\n", ""},
@@ -111,7 +121,7 @@ TEST_F(Conventions, OptionsNamesPatternsAndExitStatus) {
       {{"extract", "$A", "-o", "-", "*.TXT"}, 1, "", "*.TXT selects 2 entries"},
       {{"extract", "$A", "-o", "-"}, 2, "", "name one"},
       {{"extract", "$A", "-o", "-", "0", "1"}, 2, "", "name one"},
-      {{"extract", "$A", "-o", "$D", "9"}, 1, "", "no entry 9 (the archive has 5)"},
+      {{"extract", "$A", "-o", "$D", "9"}, 1, "", "no entry 9 (the archive has 6)"},
       {{"extract", "$A", "-o", "$D", "NOPE.DAT"}, 1, "", "no entry named NOPE.DAT"},
       {{"extract", "$A", "-o", "$D", "*.PCX"}, 1, "", "no entry matches *.PCX"},
       {{"extract", "$A", "-o", "$D", "A.TXT", "*.PCX"}, 1, "", "no entry matches *.PCX"},
@@ -119,6 +129,49 @@ TEST_F(Conventions, OptionsNamesPatternsAndExitStatus) {
       {{"extract", "$A", "-o", "$D", "-1"}, 1, "", "no entry named -1"},
       {{"import", "$A", "DUP.DAT", "-"}, 1, "", "DUP.DAT selects 2 entries"},
       {{"pack", "build", "$A", "$D/p", "*.NONE"}, 1, "", "no entry matches *.NONE"},
+      // A number that is also a name picks neither; --index and --name pick one way only.
+      {{"extract", "$A", "-o", "-", "7"}, 2, "", "say --index 7 or --name 7"},
+      {{"pack", "build", "$A", "$D/p", "7"}, 2, "", "say --index 7 or --name 7"},
+      {{"import", "$A", "7", "-"}, 2, "", "say --index 7 or --name 7"},
+      {{"extract", "$A", "-o", "-", "--name", "7"}, 0, "seven", ""},
+      {{"extract", "$A", "-o", "-", "--name=7"}, 0, "seven", ""},
+      {{"extract", "$A", "-o", "-", "--index", "0"}, 0, "hello grep\n", ""},
+      {{"extract", "$A", "-o", "-", "--index=5"}, 0, "seven", ""},
+      {{"extract", "$A", "-o", "-", "--name", "A.*"}, 1, "", "no entry named A.*"},
+      {{"extract", "$A", "-o", "-", "--name", "7", "0"}, 2, "", "name one"},
+      // --name takes the words after it up to an option, as xargs hands them over.
+      {{"extract", "$A", "-o", "$D", "--name", "7", "A.*"}, 1, "", "no entry named A.*"},
+      {{"extract", "$A", "-o", "$D", "--index", "5", "0", "A.*", "--force"},
+       0,
+       "A.TXT Saved",
+       "",
+       true},
+      {{"import", "$A", "--name", "7", "-"}, 0, "", "", true},
+      {{"extract", "$A", "-o", "-", "--index", "x"}, 2, "", "--index takes an index, not x"},
+      {{"extract", "$A", "-o", "-", "--name"}, 2, "", "--name needs a NAME"},
+      {{"extract", "$A", "-o", "-", "--", "--name"}, 1, "", "no entry named --name"},
+      {{"import", "$A", "--name", "A.TXT"}, 2, "", "FILE is required"},
+      {{"import", "$A", "--index", "0", "--name", "7", "-"}, 2, "", "give one --index or --name"},
+      {{"paste", "$A", "$D/missing", "--name", "A.TXT"},
+       1,
+       "",
+       "cannot read the picture $D/missing"},
+      {{"list", "$A", "--name", "7"}, 2, "", "--name"},
+      {{"pack", "apply", "$A", "$D/p", "--name", "A.TXT"}, 2, "", "--name A.TXT"},
+      // Names and patterns with -i take A-Z and a-z as one.
+      {{"extract", "$A", "-o", "-", "a.txt"}, 1, "", "no entry named a.txt"},
+      {{"extract", "$A", "-o", "-", "-i", "a.txt"}, 0, "hello grep\n", ""},
+      {{"extract", "$A", "-o", "-", "--ignore-case", "odd\\xE9.*"}, 0, "odd", ""},
+      {{"extract", "$A", "-o", "-", "--ignore-case", "--name", "b.txt"}, 0, "bee\n", ""},
+      // Patterns are the shell's, [...] sets too.
+      {{"extract", "$A", "-o", "-", "[!AD]*.TXT"}, 0, "bee\n", ""},
+      // The name in JSON and in the lines of what was written is the one list prints.
+      {{"list", "--json", "$A"},
+       0,
+       "\"name\":\"Odd\\\\xE9.DAT\",\"name_latin1\":\"Odd\xC3\xA9.DAT\"",
+       "",
+       true},
+      {{"extract", "$A", "-o", "$D", "Odd\\xE9.DAT"}, 0, "Odd\\xE9.DAT Saved to ", "", true},
       // Errors say why, after the verb.
       {{"list", "$D"}, 1, "", "Cannot open file $D: it is a folder, not an archive"},
       {{"paste", "$A", "0", "$D/missing"},
@@ -149,6 +202,56 @@ TEST_F(Conventions, OptionsNamesPatternsAndExitStatus) {
   }
 }
 
+// The name field of one line of list --json, as jq -r prints it.
+std::string JsonName(const std::string& line) {
+  const std::string field = "\"name\":\"";
+  std::string name;
+  for (std::size_t i = line.find(field) + field.size(); i < line.size() && line[i] != '"'; ++i) {
+    if (line[i] == '\\') ++i;
+    name.push_back(line[i]);
+  }
+  return name;
+}
+
+TEST_F(Conventions, EveryNameListPrintsSelectsItsEntryAndNoOther) {
+  const std::string names[] = {
+      "PLAIN.BMP",       "7",           "007",       "0",           "-n",     "--name",
+      "*.PCX",           "[X].DAT",     "a b",       "back\\slash", "\\x41",  "CAF\xC9.DAT",
+      "CAF\xC3\x89.DAT", "line\nbreak", "tab\there", "quote\"s",    "it's",   "$HOME",
+      "semi;colon",      "\x7F",        "\xFF\xFE",  " lead",       "trail ", "UNITS.STR",
+      "units.str"};
+  std::vector<TNewEntry> entries;
+  for (std::size_t i = 0; i < std::size(names); ++i) {
+    entries.push_back({names[i], BytesOf("entry " + std::to_string(i))});
+  }
+  testing::WriteArchive(archive, entries);
+  const TRun list = Run({"list", "--json", "$A"});
+  ASSERT_EQ(list.status, 0) << list.err;
+  std::istringstream lines(list.out);
+  // As xargs hands them to one --name; a name that looks like an option has one of its own.
+  std::vector<std::string> all{"extract", "$A", "-o", "$D", "--name"};
+  std::size_t count = 0;
+  for (std::string line; std::getline(lines, line); ++count) {
+    const std::string name = JsonName(line);
+    EXPECT_EQ(Run({"extract", "$A", "-o", "-", "--name", name}).out,
+              "entry " + std::to_string(count))
+        << name;
+    if (name.starts_with("-")) all.push_back("--name");
+    all.push_back(name);
+  }
+  EXPECT_EQ(count, std::size(names));
+  // One line for each entry written, which begins with its name as list prints it.
+  const TRun extract = Run(all);
+  EXPECT_EQ(extract.status, 0) << extract.err;
+  std::istringstream saved(extract.out);
+  std::size_t index = 0;
+  for (std::string line; std::getline(saved, line); ++index) {
+    ASSERT_LT(index, std::size(names));
+    EXPECT_EQ(line.rfind(EscapedName(names[index]) + " Saved to ", 0), 0u) << line;
+  }
+  EXPECT_EQ(index, std::size(names));
+}
+
 TEST_F(Conventions, DashReadsStandardInputAndWritesStandardOutput) {
   TRun run = Run({"import", "$A", "B.TXT", "-"}, "BEE\n");
   EXPECT_EQ(run.status, 0) << run.err;
@@ -159,6 +262,13 @@ TEST_F(Conventions, DashReadsStandardInputAndWritesStandardOutput) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Run({"extract", "$A", "-o", "-", "B.TXT"}).out, "a longer bee\n");
   EXPECT_EQ(Run({"extract", "$A", "-o", "-", "0"}).out, "hello grep\n");
+  // decode - must be told the format: standard input has no extension.
+  run = Run({"decode", "-", "-o", "$D/p.png"}, "BM");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("give --bmp or --pcx"), std::string::npos) << run.err;
+  run = Run({"decode", "-", "--bmp", "-o", "-"}, "no picture");
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.err.find("tarvex decode: standard input: "), std::string::npos) << run.err;
 }
 
 TEST_F(Conventions, AFileThatIsNoArchiveFailsToList) {
@@ -213,18 +323,21 @@ TEST_F(Conventions, AFileAlreadyThereIsReplacedOnlyWithForce) {
   const std::string demo = dir.file("WARDEMO.DIR");
   ASSERT_EQ(Run({"demo", demo}).status, 0);
   const std::string bmp = dir.file("title.bmp");
-  testing::WriteFileBytes(bmp, BytesOf(Run({"extract", demo, "-o", "-", "TITLE.BMP"}).out));
+  const std::string bmpBytes = Run({"extract", demo, "-o", "-", "TITLE.BMP"}).out;
+  testing::WriteFileBytes(bmp, BytesOf(bmpBytes));
   ::setenv("TARVEX_PACK_PASSWORD", "secret", 1);
   struct TTarget {
     std::vector<std::string> args;
     std::string target;
-    int refused = 1;  // without --force or -n
-    int skipped = 3;  // with -n
+    int refused = 1;         // without --force or -n
+    int skipped = 3;         // with -n
+    std::string input = "";  // standard input
   };
   const TTarget cases[] = {
       {{"extract", "$A", "-o", "$D", "A.TXT"}, "$D/A.TXT"},
       {{"export", demo, "-o", "$D", "TITLE.BMP"}, "$D/TITLE.BMP.png"},
       {{"decode", bmp, "-o", "$D/title.png"}, "$D/title.png", 4, 0},
+      {{"decode", "-", "--bmp", "-o", "$D/in.png"}, "$D/in.png", 4, 0, bmpBytes},
       {{"compact", "$A", "-o", "$D/NEW.DIR"}, "$D/NEW.DIR"},
       {{"pack", "build", "$A", "$D/p.QVK", "A.TXT"}, "$D/p.QVK"},
       {{"demo", "$D/OTHER.DIR"}, "$D/OTHER.DIR"},
@@ -239,29 +352,29 @@ TEST_F(Conventions, AFileAlreadyThereIsReplacedOnlyWithForce) {
       return args;
     };
     testing::WriteFileBytes(target, old);
-    TRun run = Run(c.args);
+    TRun run = Run(c.args, c.input);
     EXPECT_EQ(run.status, c.refused) << run.err;
     EXPECT_NE(run.err.find(target + " exists; --force replaces it, -n skips it"), std::string::npos)
         << run.err;
     EXPECT_EQ(ReadFileBytes(target), old);
 
-    run = Run(with({"-n"}));
+    run = Run(with({"-n"}), c.input);
     EXPECT_EQ(run.status, c.skipped) << run.err;
     EXPECT_NE(run.err.find(target + " exists"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("--force"), std::string::npos) << run.err;
     EXPECT_EQ(ReadFileBytes(target), old);
     // -q keeps the exit status and drops the note.
-    run = Run(with({"--no-clobber", "-q"}));
+    run = Run(with({"--no-clobber", "-q"}), c.input);
     EXPECT_EQ(run.status, c.skipped);
     EXPECT_EQ(run.out + run.err, "");
 
-    EXPECT_EQ(Run(with({"--force", "-n"})).status, 2);
-    run = Run(with({"--force"}));
+    EXPECT_EQ(Run(with({"--force", "-n"}), c.input).status, 2);
+    run = Run(with({"--force"}), c.input);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(ReadFileBytes(target), old);
     // Without a file there, no option is needed.
     std::filesystem::remove(target);
-    EXPECT_EQ(Run(c.args).status, 0);
+    EXPECT_EQ(Run(c.args, c.input).status, 0);
     EXPECT_TRUE(std::filesystem::exists(target));
   }
   // pack build's --yes, the answer to "Overwrite?", still replaces.
@@ -292,6 +405,10 @@ TEST_F(Conventions, QuietLeavesDataAndErrorsVerboseTellsMore) {
       {{"extract", "$A", "-o", "$D", "-q", "NOPE.DAT"}, 1, "", "no entry named NOPE.DAT"},
       {{"compact", "$A", "-o", "$D/NEW.DIR", "-q"}, 0, "", ""},
       {{"import", "$A", "A.TXT", "-", "-q"}, 0, "", ""},
+      {{"cat", "$A", "--name", "B.TXT", "-q"}, 0, "bee\n", ""},
+      {{"cat", "$A", "-q", "NOPE.DAT"}, 1, "", "no entry named NOPE.DAT"},
+      {{"info", "-q", "$A"}, 0, "entries: 6\n", "", true},
+      {{"info", "$A", "--verbose", "--quiet"}, 2, "", "excludes"},
       {{"list", "-q", "--verbose", "$A"}, 2, "", "excludes"},
       {{"pack", "apply", "$A", "$D/none.QVK", "--quiet", "--verbose"}, 2, "", "excludes"},
   };
@@ -361,14 +478,14 @@ TEST_F(Conventions, ADryRunTellsWhatItWouldWriteAndWritesNothing) {
       {{"import", "$A", "B.TXT", "-", "--dry-run"},
        "BEE",
        0,
-       "Would write entry 4 (B.TXT): 3 bytes in place at offset 304\n",
+       "Would write entry 4 (B.TXT): 3 bytes in place at offset 352\n",
        ""},
       // As the real run would: a longer entry needs --yes.
       {{"import", "$A", "B.TXT", "-", "--dry-run"}, longer, 1, "", "Do you want to continue? No"},
       {{"import", "$A", "B.TXT", "-", "--dry-run", "--yes"},
        longer,
        0,
-       "Would write entry 4 (B.TXT): 12 bytes appended at offset 308\n",
+       "Would write entry 4 (B.TXT): 12 bytes appended at offset 361\n",
        ""},
       {{"import", "$A", "DUP.DAT", "-", "--dry-run"}, "x", 1, "", "DUP.DAT selects 2 entries"},
       {{"paste", demo, "TITLE.BMP", picture, "--dry-run", "--yes"},
@@ -380,12 +497,12 @@ TEST_F(Conventions, ADryRunTellsWhatItWouldWriteAndWritesNothing) {
       {{"pack", "apply", "$A", pack, "--dry-run"},
        "",
        0,
-       "Would write entry 0 (A.TXT): 11 bytes in place at offset 288\n",
+       "Would write entry 0 (A.TXT): 11 bytes in place at offset 336\n",
        ""},
       {{"compact", "$A", "-o", "$D/NEW.DIR", "--dry-run"},
        "",
        0,
-       "Would write $D/NEW.DIR: 308 bytes, 0 fewer than the 308 of $A\n",
+       "Would write $D/NEW.DIR: 361 bytes, 0 fewer than the 361 of $A\n",
        ""},
       {{"compact", "$A", "-o", "$D/OLD.DIR", "--dry-run"}, "", 1, "", "OLD.DIR exists; --force"},
       {{"compact", "$A", "-o", "$D", "--dry-run"},
