@@ -93,6 +93,19 @@ class TStatusBarAccessible : public QAccessibleWidget {
   std::array<QAccessible::Id, 2> ids_{};
 };
 
+std::function<void(QAccessibleEvent&)>& Announcer() {
+  static std::function<void(QAccessibleEvent&)> announcer;
+  return announcer;
+}
+
+void Announce(QAccessibleEvent& event) {
+  if (Announcer()) {
+    Announcer()(event);
+  } else {
+    QAccessible::updateAccessibility(&event);
+  }
+}
+
 QAccessibleInterface* MakeInterface(const QString& className, QObject* object) {
   // TStatusBar has no meta-object of its own and is asked for as a QStatusBar.
   if (className == QLatin1String("QStatusBar")) {
@@ -116,22 +129,21 @@ void InstallAccessibleInterfaces() {
   (void)installed;
 }
 
+void SetAccessibleAnnouncer(std::function<void(QAccessibleEvent&)> announcer) {
+  Announcer() = std::move(announcer);
+}
+
 void AnnounceStatusPanel(TStatusBar* bar, int panel) {
-  if (!QAccessible::isActive()) return;
+  // Without a listener the interfaces are not even made.
+  if (!Announcer() && !QAccessible::isActive()) return;
   QAccessibleInterface* whole = QAccessible::queryAccessibleInterface(bar);
   if (whole == nullptr || panel < 0 || panel >= whole->childCount()) return;
   QAccessibleInterface* reading = whole->child(panel);
   if (reading == nullptr) return;
   QAccessibleEvent named(reading, QAccessible::NameChanged);
-  QAccessible::updateAccessibility(&named);
+  Announce(named);
   QAccessibleValueChangeEvent value(reading, reading->text(QAccessible::Value));
-  QAccessible::updateAccessibility(&value);
-}
-
-void AnnounceNameChanged(QObject* object) {
-  if (!QAccessible::isActive()) return;
-  QAccessibleEvent named(object, QAccessible::NameChanged);
-  QAccessible::updateAccessibility(&named);
+  Announce(value);
 }
 
 }  // namespace tarvex

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
+class QAccessibleEvent;
 class QObject;
 
 namespace tarvex {
@@ -15,7 +17,8 @@ void InstallAccessibleInterfaces();
 // Tells assistive tools that status panel `panel` reads differently now.
 void AnnounceStatusPanel(TStatusBar* bar, int panel);
 
-// Tells assistive tools that `object`'s accessible name changed.
-void AnnounceNameChanged(QObject* object);
+// Where the announcements go: by default to the platform's assistive tools, and only while one
+// listens; a test puts a recorder here (none: back to the platform).
+void SetAccessibleAnnouncer(std::function<void(QAccessibleEvent&)> announcer);
 
 }  // namespace tarvex

@@ -80,7 +80,8 @@ QString DetailsCellText(const TVarConst& state, std::int32_t index, TDetailsColu
     case TDetailsColumn::Kind:
       return EntryKindText(EntryKindOf(record.NameText()));
     case TDetailsColumn::Offset:
-      return QStringLiteral("0x%1").arg(std::uint32_t(record.Offset), 8, 16, QChar(u'0')).toUpper();
+      return QStringLiteral("0x") +
+             QStringLiteral("%1").arg(std::uint32_t(record.Offset), 8, 16, QChar(u'0')).toUpper();
     case TDetailsColumn::Written:
       break;
   }

@@ -73,8 +73,13 @@ void TF_Main::BuildKeyboardAndAccess() {
 
 void TF_Main::MoveFromFindFieldIntoList() {
   LV->setFocus(Qt::TabFocusReason);
-  const QListWidgetItem* current = LV->currentItem();
-  if (current != nullptr && !current->isHidden()) return;
+  QListWidgetItem* current = LV->currentItem();
+  if (current != nullptr && !current->isHidden()) {
+    // The row is where the list was left; it is selected when nothing in sight is, so that
+    // Enter and the commands have an entry to act on.
+    if (SelectedEntries().empty()) LV->setCurrentItem(current, QItemSelectionModel::ClearAndSelect);
+    return;
+  }
   for (int row = 0; row < LV->count(); ++row) {
     if (!LV->item(row)->isHidden()) {
       LV->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
