@@ -62,7 +62,6 @@ void TF_Main::BuildKeyboardAndAccess() {
   E_Filter->setAccessibleName(QStringLiteral("Find entries"));
   E_Filter->setAccessibleDescription(
       QStringLiteral("Shows only the entries whose names match; Down moves into the list"));
-  L_FilterCount->setAccessibleName(QStringLiteral("Entries found"));
   LV->setAccessibleName(QStringLiteral("Entries"));
   M->setAccessibleName(QStringLiteral("Text of the entry"));
   img->setAccessibleDescription(QStringLiteral("The picture of the entry"));

@@ -325,6 +325,9 @@ TEST_F(AccessibilityTest, EveryControlHasANameAndARole) {
     EXPECT_EQ(reading->role(), row.role) << row.name;
     EXPECT_EQ(reading->text(QAccessible::Name), row.name) << row.name;
   }
+  // The count beside the find field reads as it shows.
+  window->SetFilterText("TITLE");
+  EXPECT_EQ(NameOf(window->L_FilterCount), "1 of 1 entries");
 }
 
 TEST_F(AccessibilityTest, EachRowReadsItsNameAndSize) {
