@@ -90,6 +90,7 @@ TF_Main::TF_Main(TVarConst& state, std::unique_ptr<TWindowServices> services, QW
   SB = new TStatusBar(this);
   SB->setObjectName("SB");
   setStatusBar(SB);
+  BuildKeyboardAndAccess();
   InitAll();
 }
 
@@ -459,6 +460,15 @@ bool TF_Main::eventFilter(QObject* watched, QEvent* event) {
     E_Filter->clear();
     return true;
   }
+  if (watched == E_Filter && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down) {
+    MoveFromFindFieldIntoList();
+    return true;
+  }
+  if ((watched == P_M || watched == HexView) &&
+      (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)) {
+    UpdateViewerTabStops();
+  }
   // The list would take Ctrl+C for itself; the window's shortcuts come first.
   if (watched == LV && event->type() == QEvent::ShortcutOverride &&
       IsShortcutOf(static_cast<QKeyEvent*>(event),
@@ -508,6 +518,10 @@ QList<QAction*> TF_Main::CommandActions() const {
           M_SortName,
           M_SortSize,
           M_SortKind,
+          M_SortOffset,
+          M_SortWritten,
+          M_SortReverse,
+          M_Details,
           M_ZoomFit,
           M_Zoom100,
           M_Zoom200,

@@ -305,7 +305,7 @@ void TF_Main::EntryListReset() {
   written_.clear();
   writes_.clear();
   HexView->SetBytes({});
-  for (const std::int32_t index : SortedEntryOrder(state_, sortOrder_)) {
+  for (const std::int32_t index : ListOrder()) {
     const std::string name = state_.WarEntries[static_cast<std::size_t>(index)].NameText();
     auto* row = new TEntryRow(TextOfEntryName(name));
     row->setData(EntryKindRole, static_cast<int>(EntryKindOf(name)));

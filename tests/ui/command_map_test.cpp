@@ -97,6 +97,27 @@ TEST_F(CommandMapTest, FileAndEditMenusReadInOrder) {
   EXPECT_EQ(window->M_About->menu(), nullptr) << "About is a command, not a submenu";
 }
 
+// The workbench's items go around the map: the View menu and the one shortcut added to a map
+// item, Ctrl+O for Open, which keeps its caption.
+TEST_F(CommandMapTest, TheViewMenuAndOpensShortcutGoAroundTheMap) {
+  QStringList view;
+  for (QAction* item : window->M_View->actions())
+    view << (item->isSeparator() ? "-" : item->text());
+  EXPECT_EQ(view.join(u'|'),
+            "&Find...|&Sort by|-|&Fit to Window|&100 %|&200 %|&400 %|&800 %|Zoom &In|Zoom &Out|-|"
+            "&Hex|&Details");
+  QStringList sortBy;
+  for (QAction* item : window->M_SortBy->actions()) {
+    sortBy << (item->isSeparator() ? "-" : item->text());
+  }
+  EXPECT_EQ(sortBy.join(u'|'),
+            "&Archive Order|&Name|&Size|&Kind|&Offset|&Written|-|&Reverse Order");
+  EXPECT_TRUE(window->M_Details->isCheckable());
+  EXPECT_FALSE(window->M_Details->isChecked());
+  EXPECT_EQ(window->M_OpenWarDir->text(), "Open War*.Dir");
+  EXPECT_EQ(window->M_OpenWarDir->shortcut(), QKeySequence("Ctrl+O"));
+}
+
 TEST_F(CommandMapTest, TheFourAboutItemsExistAndAreNeverShown) {
   for (const char* name : {"M_Info", "M_N3", "M_HomePage", "M_EMail"}) {
     QAction* item = Action(name);
@@ -146,6 +167,7 @@ TEST_F(CommandMapTest, ToolbarButtonsSitInOrderWithTheirHints) {
 
 TEST_F(CommandMapTest, ShortcutsActForTheWholeWindow) {
   const std::tuple<int, Qt::KeyboardModifiers, const char*> rows[] = {
+      {Qt::Key_O, Qt::ControlModifier, "OpenWarDIR"},
       {Qt::Key_I, Qt::ControlModifier, "ImportEntry"},
       {Qt::Key_E, Qt::ControlModifier, "ExtractEntry"},
       {Qt::Key_F9, Qt::NoModifier, "LoadUpdatePack"},
