@@ -138,9 +138,13 @@ void TF_Main::ApplyFilter() {
     QListWidgetItem* item = LV->item(row);
     item->setHidden(!EntryNameMatches(item->text(), filter));
   }
+  const bool cleared = filter.isEmpty() && !appliedFilter_.isEmpty();
+  appliedFilter_ = filter;
   if (filter.isEmpty()) {
     L_FilterCount->hide();
     L_FilterCount->clear();
+    // The count of what was found goes; the archive's own count comes back.
+    if (cleared) SetStatus(QString::number(state_.EntryCount) + QStringLiteral(" Entry Found"));
   } else {
     const QString count =
         QStringLiteral("%1 of %2 entries").arg(VisibleEntryCount()).arg(LV->count());
