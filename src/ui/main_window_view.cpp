@@ -281,9 +281,15 @@ void TF_Main::ApplyZoom() {
 // ---- Hex view ----
 
 void TF_Main::SetHexView(bool on) {
+  const bool shown = AnyEntrySelected() && CurrentEntry();
+  // Staying with the editor's changes stays in the view they were typed in.
+  if (shown && TextEdited() && !SettleTextEdits()) {
+    M_Hex->setChecked(hexAlways_);
+    return;
+  }
   hexAlways_ = on;
   M_Hex->setChecked(on);
-  if (AnyEntrySelected() && CurrentEntry()) ActionEntry();
+  if (shown) ShowCurrentEntry();
 }
 
 void TF_Main::ShowHexEntry(std::int32_t index) {

@@ -208,5 +208,52 @@ TEST_F(ViewFollowsTest, AnExtractWithRefusedEntriesEndsByNamingThem) {
   EXPECT_FALSE(std::filesystem::exists(temp.file("elsewhere")));
 }
 
+// Cancel at "Save changes to NOTE.STR?" leaves the editor as it was typed in: its text, its caret
+// and selection, its own undo, and the view it was typed in.
+TEST_F(ViewFollowsTest, CancelKeepsTheEditorAsTyped) {
+  const std::string other = temp.file("OTHER.DIR");
+  WriteArchive(other, {{"O.DAT", BytesOf("o")}});
+  const std::string file = temp.file("x.dat");
+  WriteFileBytes(file, BytesOf("x"));
+  struct Row {
+    const char* what;
+    std::function<void()> act;
+  };
+  const Row rows[] = {
+      {"View > Hex", [this] { Trigger(window->M_Hex); }},
+      {"a click on the edited entry", [this] { ClickRow(0); }},
+      {"a file dropped onto another entry",
+       [&] { window->DropFiles({QString::fromStdString(file)}, 1); }},
+      {"an archive opened by name",
+       [&] { window->OpenArchiveFile(QString::fromStdString(other)); }},
+  };
+  int run = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    // The changes of the row before are dropped.
+    services->threeWayAnswers = {TAnswer::No};
+    OpenArchive({{"NOTE.STR", BytesOf("abc\r\ndef")}, {"MAP.DAT", BytesOf("x")}},
+                "W" + std::to_string(++run) + ".DIR");
+    ClickRow(0);
+    window->M->setFocus();
+    window->M->moveCursor(QTextCursor::Start);
+    window->M->moveCursor(QTextCursor::Right);
+    QTest::keyClicks(window->M, "XY");
+    window->M->moveCursor(QTextCursor::Left, QTextCursor::KeepAnchor);
+    const QTextCursor typed = window->M->textCursor();
+    services->threeWayAnswers = {TAnswer::Cancel};
+    row.act();
+    EXPECT_EQ(services->questions.back(), "Tarvanix Data EX v0.97: Save changes to NOTE.STR?");
+    EXPECT_EQ(window->M->toPlainText(), "aXYbc\ndef");
+    EXPECT_EQ(window->M->textCursor().position(), typed.position());
+    EXPECT_EQ(window->M->textCursor().anchor(), typed.anchor());
+    EXPECT_TRUE(window->M->document()->isUndoAvailable());
+    EXPECT_TRUE(window->B_UpdateTxt->isEnabled());
+    EXPECT_EQ(window->TextEntry(), std::optional<std::int32_t>(0));
+    EXPECT_FALSE(window->M_Hex->isChecked());
+    EXPECT_EQ(state.WarFileName, temp.file("W" + std::to_string(run) + ".DIR"));
+  }
+}
+
 }  // namespace
 }  // namespace tarvex::testing
