@@ -265,14 +265,22 @@ void TF_Main::LoadUpdatePack() {
   const std::size_t changesBefore = writes_.size();
   const std::optional<std::int32_t> shown = CurrentEntry();
   TPackCommandResult result = TPackCommandResult::Refused;
+  std::exception_ptr failure;
   {
     TLongCommand command(*this);
     try {
       result = tarvex::LoadUpdatePack(state_, *this, command, readOnlySettings_.PackPassword);
     } catch (...) {
-      ShowAnewIfWritten(shown, changesBefore);
-      throw;
+      failure = std::current_exception();
     }
+  }
+  if (failure) {
+    // The entries written before the failure stay written: the view shows them as they are.
+    try {
+      ShowAnewIfWritten(shown, changesBefore);
+    } catch (...) {
+    }
+    std::rethrow_exception(failure);
   }
   // The percentage of a pack that was not applied to the end says nothing any more.
   if (result == TPackCommandResult::Aborted) SB->SetPanelText(1, QString());
