@@ -136,6 +136,9 @@ void TF_Main::BuildMenus() {
   M_Edit = menuBar()->addMenu("&Edit");
   M_Edit->setObjectName("M_Edit");
   M_Undo = action(M_Edit, "M_Undo", "&Undo", QKeySequence("Ctrl+Z"), [this] { UndoChange(); });
+  M_Edit->setToolTipsVisible(true);
+  // Opening the menu is when what Undo would do is worth reading the archive for.
+  connect(M_Edit, &QMenu::aboutToShow, this, [this] { RefreshUndoAction(true); });
   M_N5 = separator(M_Edit, "M_N5");
   M_Copy = action(M_Edit, "M_Copy", "&Copy", QKeySequence("Ctrl+C"), {});
   connect(M_Copy, &QAction::triggered, this,
@@ -339,6 +342,7 @@ void TF_Main::BuildPanels() {
   M->setObjectName("M");
   M->SetWindowShortcutTest([this](const QKeySequence& keys) { return IsWindowShortcut(keys); });
   connect(M, &QPlainTextEdit::textChanged, this, [this] { Command([this] { UpdateText(M); }); });
+  connect(M, &QPlainTextEdit::undoAvailable, this, [this] { RefreshUndoAction(); });
   editorLayout->addWidget(M);
   TB_M = new QWidget(P_M);
   TB_M->setObjectName("TB_M");
@@ -366,6 +370,7 @@ void TF_Main::InitAll() {
   B_ReloadTXt->setEnabled(false);
   RefreshListFacts();
   setWindowTitle(QString::fromLatin1(ProductTitle.data(), ProductTitle.size()));
+  RefreshUndoAction();
 }
 
 // The window's position is that of its frame; its width and height are those of its inside, which

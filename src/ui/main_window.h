@@ -151,6 +151,9 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   virtual void UpdateText(QObject* sender);
   void UpdateForm();
   void ShowSelectionTotal();
+  // Edit > Undo names what it would undo, and is disabled, saying why in its tooltip, when it
+  // would undo nothing. `readBack` checks the archive for changes by another program too.
+  void RefreshUndoAction(bool readBack = false);
 
   // ---- TFrontEnd ----
   void SetStatusText(const std::string& text) override;
@@ -327,6 +330,11 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   // Update: writes the editor's text into its entry. True when it was written.
   bool WriteTextBack();
   void MarkTextUnchanged();
+  // Ctrl+V into the editor: `text` appended as its new last lines.
+  void AppendEditorLines(const QString& text);
+  // After a command that wrote entries: the entry `shown` is shown anew when one of the changes
+  // recorded since `changesBefore` wrote it. True when it was.
+  bool ShowAnewIfWritten(std::optional<std::int32_t> shown, std::size_t changesBefore);
   void ShowPictureEntry(std::int32_t index, const std::string& name, TEntryKind kind);
 
   TVarConst& state_;
@@ -354,6 +362,10 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   // This session's writes in their order, which Undo takes back from the end.
   std::vector<std::vector<std::int32_t>> writes_;  // per change, oldest first
   std::unique_ptr<QTemporaryDir> dragFolder_;
+  // The directory is read again by Undo, which is no new archive: the find field stays.
+  bool rereadingDirectory_ = false;
+  // The find field's text as the filter last applied it.
+  QString appliedFilter_;
   bool exited_ = false;
 };
 

@@ -147,9 +147,13 @@ void TF_Main::ApplyFilter() {
     QListWidgetItem* item = LV->item(row);
     item->setHidden(!EntryNameMatches(item->text(), filter));
   }
+  const bool cleared = filter.isEmpty() && !appliedFilter_.isEmpty();
+  appliedFilter_ = filter;
   if (filter.isEmpty()) {
     L_FilterCount->hide();
     L_FilterCount->clear();
+    // The count of what was found goes; the archive's own count comes back.
+    if (cleared) SetStatus(QString::number(state_.EntryCount) + QStringLiteral(" Entry Found"));
   } else {
     const QString count =
         QStringLiteral("%1 of %2 entries").arg(VisibleEntryCount()).arg(LV->count());
@@ -280,9 +284,15 @@ void TF_Main::ApplyZoom() {
 // ---- Hex view ----
 
 void TF_Main::SetHexView(bool on) {
+  const bool shown = AnyEntrySelected() && CurrentEntry();
+  // Staying with the editor's changes stays in the view they were typed in.
+  if (shown && TextEdited() && !SettleTextEdits()) {
+    M_Hex->setChecked(hexAlways_);
+    return;
+  }
   hexAlways_ = on;
   M_Hex->setChecked(on);
-  if (AnyEntrySelected() && CurrentEntry()) ActionEntry();
+  if (shown) ShowCurrentEntry();
 }
 
 void TF_Main::ShowHexEntry(std::int32_t index) {

@@ -7,7 +7,11 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "archive/entry_data.h"
+#include "archive/open_archive.h"
+#include "archive/undo_history.h"
 #include "support/settings.h"
+#include "testsupport/archive_files.h"
 #include "ui/entry_list.h"
 #include "ui/status_bar.h"
 #include "ui/text_editor.h"
@@ -52,9 +56,21 @@ class CommandMapTest : public TWindowTest {
     return last;
   }
   QAction* Action(const char* name) { return window->findChild<QAction*>(name); }
+  // Undo is enabled only with a change to undo: one written past the recorded commands.
+  void GiveUndoAChange() {
+    state.History = std::make_shared<TUndoHistory>(temp.file("cache"));
+    const std::string archive = temp.file("WAR1.DIR");
+    WriteArchive(archive, {{"A.DAT", BytesOf("a")}});
+    tarvex::OpenWarDIR(state, *window, archive);
+    const std::vector<std::uint8_t> bytes = BytesOf("b");
+    ASSERT_TRUE(UpdateWARfromStream(state, *window, 0, bytes));
+    window->RefreshUndoAction();
+    ASSERT_TRUE(window->M_Undo->isEnabled());
+  }
 };
 
 TEST_F(CommandMapTest, EveryMenuItemRunsItsHandler) {
+  GiveUndoAChange();
   const std::pair<const char*, const char*> rows[] = {
       {"M_OpenWarDir", "OpenWarDIR"},
       {"ImporttoSelectedEntry1", "ImportEntry"},
@@ -166,6 +182,7 @@ TEST_F(CommandMapTest, ToolbarButtonsSitInOrderWithTheirHints) {
 }
 
 TEST_F(CommandMapTest, ShortcutsActForTheWholeWindow) {
+  GiveUndoAChange();
   const std::tuple<int, Qt::KeyboardModifiers, const char*> rows[] = {
       {Qt::Key_O, Qt::ControlModifier, "OpenWarDIR"},
       {Qt::Key_I, Qt::ControlModifier, "ImportEntry"},
