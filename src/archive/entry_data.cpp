@@ -69,7 +69,8 @@ std::string SafeEntryFileName(const std::string& entryName) {
 }
 
 std::int32_t ExtractEntry(TVarConst& state, TFrontEnd& frontEnd,
-                          const std::vector<std::int32_t>& selected, TExisting existing,
+                          const std::vector<std::int32_t>& selected,
+                          std::vector<std::string>* refusals, TExisting existing,
                           std::int32_t* kept) {
   if (kept) *kept = 0;
   std::vector<std::int32_t> order(selected);
@@ -110,11 +111,13 @@ std::int32_t ExtractEntry(TVarConst& state, TFrontEnd& frontEnd,
         WriteWholeFileIn(*folder, fileName, target, bytes, state.WarStream->Identity(), existing);
     if (written == TFolderWrite::SymbolicLink) {
       frontEnd.SetStatusText(name + " Not Saved: " + shown + " is a symbolic link");
+      if (refusals) refusals->push_back(name + " was not saved: it is a symbolic link");
       ++refused;
       continue;
     }
     if (written == TFolderWrite::Exists) {
       frontEnd.SetStatusText(name + " Not Saved: " + shown + " exists");
+      if (refusals) refusals->push_back(name + " was not saved: the file exists");
       ++refused;
       if (kept) ++*kept;
       continue;

@@ -97,7 +97,8 @@ int RunExtract(VerbArgs args, std::ostream& out, std::ostream& err) {
   frontEnd.saveFolder = folder;
   frontEnd.skipping = overwrite.Rule() == TOverwrite::Skip;
   std::int32_t kept = 0;
-  const std::int32_t refused = ExtractEntry(state, frontEnd, selected, overwrite.Existing(), &kept);
+  const std::int32_t refused =
+      ExtractEntry(state, frontEnd, selected, nullptr, overwrite.Existing(), &kept);
   if (refused == 0) return ExitDone;
   if (kept < refused || overwrite.Rule() == TOverwrite::Refuse) {
     err << "tarvex extract: " << refused << (refused == 1 ? " entry" : " entries")
