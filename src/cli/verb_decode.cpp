@@ -16,6 +16,8 @@ namespace {
 
 // Not a reader's result: the picture was decoded but OUT.png could not be written.
 constexpr int OutputFailed = 4;
+// The reader's prCannotOpen, apart from the usage error's 2.
+constexpr int InputCannotBeOpened = 6;
 
 // The option that names a format: "--bmp" for ".BMP".
 std::string OptionOf(const TPictureFormat& format) {
@@ -60,9 +62,10 @@ int RunDecode(VerbArgs args, std::ostream& out, std::ostream& err) {
   std::unique_ptr<TUniDIB> raster;
   const TPictureResult result = format->read(input, raster);
   if (result != prDecoded) {
-    err << "tarvex decode: " << input << ": " << PictureResultText(result) << " (result "
-        << int(result) << ")\n";
-    return result;
+    const int status = result == prCannotOpen ? InputCannotBeOpened : int(result);
+    err << "tarvex decode: " << input << ": " << PictureResultText(result) << " (result " << status
+        << ")\n";
+    return status;
   }
   std::vector<std::uint8_t> png;
   if (!EncodeRasterPng(*raster, png)) {
@@ -101,8 +104,8 @@ const TVerb DecodeVerb{
     "  a PNG: an indexed PNG with the picture's own palette when it has one, 8-bit RGB\n"
     "  otherwise. With -o - the PNG goes to standard output and its description to standard\n"
     "  error. Unlike the other verbs, decode exits with the reader's result: 0 decoded,\n"
-    "  1 damaged, 2 cannot be opened, 3 ends early or unreadable, 5 not a picture of this kind;\n"
-    "  4 when OUT.png cannot be written; 2 for a usage error too.\n",
+    "  1 damaged, 3 ends early or unreadable, 5 not a picture of this kind, 6 cannot be opened;\n"
+    "  4 when OUT.png cannot be written; 2 for a usage error.\n",
     RunDecode};
 
 }  // namespace tarvex::cli

@@ -13,6 +13,7 @@
 #include "archive/open_archive.h"
 #include "archive/war_file.h"
 #include "cli/cli.h"
+#include "cli/verbs.h"
 #include "support/fault_points.h"
 #include "support/stream_error.h"
 #include "tarvex_run.h"
@@ -72,19 +73,27 @@ TEST_F(Conventions, OptionsNamesPatternsAndExitStatus) {
   const TCase cases[] = {
       // Options.
       {{"--version"}, 0, "tarvex (", "", true},
-      {{"list", "--bogus", "$A"}, 2, "", "--bogus"},
+      {{"list", "--bogus", "$A"}, 2, "", "tarvex list: unknown option '--bogus'\nUsage:\n  list "},
       {{"--bogus"}, 2, "", "unknown option '--bogus'"},
       {{"frobnicate"}, 2, "", "unknown verb 'frobnicate'"},
-      {{"list", "$A", "$A"}, 2, "", "not expected"},
+      {{"list", "$A", "$A"}, 2, "", "tarvex list: unexpected argument '$A'\nUsage:\n  list "},
       {{"list", "--", "--bogus"}, 1, "", "File --bogus NOT FOUND!"},
-      {{"extract", "$A", "-o"}, 2, "", "-o"},
-      {{"extract", "$A"}, 2, "", "-o"},
-      {{"check"}, 2, "", "ARCHIVE"},
+      {{"extract", "$A", "-o"}, 2, "", "tarvex extract: the option -o needs a value\n"},
+      {{"extract", "$A"}, 2, "", "tarvex extract: missing the option -o\n"},
+      {{"check"}, 2, "", "tarvex check: missing ARCHIVE\n"},
+      {{"pack"}, 2, "", "tarvex pack: expected build or apply\n"},
+      {{"pack", "build", "$A"}, 2, "", "tarvex pack: missing PACK\n"},
+      {{"pack", "apply", "$A", "p", "q"}, 2, "", "tarvex pack: unexpected argument 'q'\n"},
+      {{"decode", "$D/x.bmp"}, 2, "", "tarvex decode: missing the option -o\n"},
+      {{"decode", "$D/missing.bmp", "-o", "$D/x.png"}, 6, "", "tarvex decode: $D/missing.bmp: "},
       {{"compact", "$A"}, 2, "", "-o"},
       {{"compact", "$A", "-o", "-"}, 2, "", "not -"},
       {{"export", "$A"}, 2, "", "-o"},
       {{"import", "$A", "0"}, 2, "", "FILE"},
       {{"check", "--help"}, 0, "check ARCHIVE [--json]", "", true},
+      {{"help", "check"}, 0, "check ARCHIVE [--json]", "", true},
+      {{"help"}, 0, "Verbs:\n", "", true},
+      {{"help", "frobnicate"}, 2, "", "tarvex help: unknown verb 'frobnicate'"},
       // Entries by index, name, escaped name and pattern; "-o -" takes exactly one.
       {{"extract", "$A", "-o", "-", "0"}, 0, "hello grep\n", ""},
       {{"extract", "$A", "-o", "-", "A.TXT"}, 0, "hello grep\n", ""},
@@ -267,6 +276,31 @@ TEST_F(Conventions, AnArchiveTheUserCannotWriteIsReadUnlessAWriteWasInterrupted)
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err.rfind("WARCONV.DIR restored after an interrupted write\n", 0), 0u) << run.err;
   EXPECT_EQ(ReadFileBytes(archivePath), original);
+}
+
+// Every usage error is said in our words: the verb, the reason, the verb's usage lines.
+TEST_F(Conventions, UsageErrorsNameTheVerbAndShowItsUsage) {
+  const std::vector<std::string> wrongs[] = {
+      {"--bogus"}, {}, {"$A", "a", "b", "c", "d", "e", "f", "-o"}, {"$A", "-o", "$D", "--yes=x"}};
+  const char* const theirWords[] = {"not expected",  "is required",  "A subcommand",
+                                    "Expected",      "required but", "Could not convert",
+                                    "allowed value", "disallowed"};
+  for (const TVerb* verb : AllVerbs()) {
+    for (const auto& wrong : wrongs) {
+      std::vector<std::string> args{std::string(verb->name)};
+      args.insert(args.end(), wrong.begin(), wrong.end());
+      std::string shown;
+      for (const std::string& arg : args) shown += arg + " ";
+      SCOPED_TRACE(shown);
+      const TRun run = Run(args);
+      EXPECT_EQ(run.status, 2);
+      const std::string synopsis(verb->usage.substr(0, verb->usage.find('\n') + 1));
+      EXPECT_TRUE(run.err.starts_with("tarvex " + std::string(verb->name) + ": ")) << run.err;
+      EXPECT_NE(run.err.find("\nUsage:\n  " + synopsis), std::string::npos) << run.err;
+      for (const char* words : theirWords)
+        EXPECT_EQ(run.err.find(words), std::string::npos) << run.err;
+    }
+  }
 }
 
 }  // namespace
