@@ -144,7 +144,9 @@ TEST(DecodeVerb, ChoosesTheReaderAndReportsItsResult) {
   EXPECT_EQ(Tarvex({"decode", dir.file("p.bmp"), "-o", dir.file("c.png")}, &err), 5);
   EXPECT_NE(err.find("result 5"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(dir.file("c.png")));
-  EXPECT_EQ(Tarvex({"decode", dir.file("missing.bmp"), "-o", dir.file("d.png")}), 2);
+  // Not the usage error's 2.
+  EXPECT_EQ(Tarvex({"decode", dir.file("missing.bmp"), "-o", dir.file("d.png")}, &err), 6);
+  EXPECT_NE(err.find("result 6"), std::string::npos);
   EXPECT_EQ(Tarvex({"decode", dir.file("p.dat"), "-o", dir.file("e.png")}, &err), 2);
   EXPECT_NE(err.find("--bmp or --pcx"), std::string::npos);
   EXPECT_EQ(Tarvex({"decode", dir.file("P.PCX")}), 2);
