@@ -29,8 +29,8 @@ struct TTraced {
 // Runs the program with `args` under LD_DEBUG=files: the loader names every object it maps on
 // standard error, which is kept; standard output goes to /dev/null. The pack password is given,
 // so that no settings file of the user's is read.
-TTraced RunTraced(const std::vector<std::string>& args) {
-  std::string command = "TARVEX_PACK_PASSWORD=secret LD_DEBUG=files " + Quoted(TARVEX_TOOL);
+TTraced RunTraced(const std::vector<std::string>& args, const std::string& tool = TARVEX_TOOL) {
+  std::string command = "TARVEX_PACK_PASSWORD=secret LD_DEBUG=files " + Quoted(tool);
   for (const std::string& arg : args) command += " " + Quoted(arg);
   command += " 2>&1 >/dev/null";
   TTraced run;
@@ -108,6 +108,27 @@ TEST_F(StartUp, PasteAndPackRunInTheirHelpers) {
   run = RunTraced({"pack", "build", archive});
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.loaded.find("tarvex pack: missing PACK"), std::string::npos);
+}
+
+// Moved away from its helpers, tarvex says which one it missed.
+TEST_F(StartUp, AProgramWithoutItsHelpersSaysWhichItMisses) {
+  const std::string archive = dir.file("WARSTART.DIR");
+  ASSERT_EQ(RunTraced({"demo", archive}).status, 0);
+  const std::string moved = dir.file("tarvex");
+  std::filesystem::copy_file(TARVEX_TOOL, moved);
+  const std::pair<std::vector<std::string>, std::string> runs[] = {
+      {{"paste", archive, "0", dir.file("p.png")}, "tarvex-paste"},
+      {{"pack", "apply", archive, dir.file("p.pack")}, "tarvex-pack"},
+  };
+  for (const auto& [args, helper] : runs) {
+    const TTraced run = RunTraced(args, moved);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.loaded.find("tarvex " + args[0] + ": cannot run " + dir.path() +
+                              "/../libexec/tarvex/" + helper + ": No such file or directory\n"),
+              std::string::npos)
+        << run.loaded;
+  }
+  EXPECT_EQ(RunTraced({"list", archive}, moved).status, 0);
 }
 
 }  // namespace
