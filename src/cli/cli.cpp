@@ -1,7 +1,9 @@
 #include "cli/cli.h"
 
+#include <algorithm>
 #include <exception>
 #include <iostream>
+#include <iterator>
 #include <string>
 
 #include "archive/open_archive.h"
@@ -151,9 +153,10 @@ int RunTarvex(const std::vector<std::string>& args, std::istream& in, std::ostre
     return out.flush() ? ExitDone : ExitFailed;
   }
   if (args[0] == "help") {
-    for (const TVerb* verb : Verbs) {
-      if (verb->name != args[1] || args.size() > 2) continue;
-      out << verb->usage;
+    const auto asked = std::find_if(std::begin(Verbs), std::end(Verbs),
+                                    [&](const TVerb* verb) { return verb->name == args[1]; });
+    if (args.size() == 2 && asked != std::end(Verbs)) {
+      out << (*asked)->usage;
       return out.flush() ? ExitDone : ExitFailed;
     }
     err << "tarvex help: " << (args.size() > 2 ? "give one verb" : "unknown verb '" + args[1] + "'")

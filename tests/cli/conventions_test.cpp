@@ -94,6 +94,7 @@ TEST_F(Conventions, OptionsNamesPatternsAndExitStatus) {
       {{"help", "check"}, 0, "check ARCHIVE [--json]", "", true},
       {{"help"}, 0, "Verbs:\n", "", true},
       {{"help", "frobnicate"}, 2, "", "tarvex help: unknown verb 'frobnicate'"},
+      {{"help", "list", "check"}, 2, "", "tarvex help: give one verb"},
       // Entries by index, name, escaped name and pattern; "-o -" takes exactly one.
       {{"extract", "$A", "-o", "-", "0"}, 0, "hello grep\n", ""},
       {{"extract", "$A", "-o", "-", "A.TXT"}, 0, "hello grep\n", ""},
