@@ -16,8 +16,9 @@ class TVerbParser {
 
   CLI::App app;
 
-  // Nothing when the arguments fit; else the usage error's exit status, the reason and the
-  // verb's usage on `err`.
+  // Nothing when the arguments fit; else the usage error's exit status, the reason (in our words,
+  // not CLI11's: "unknown option '--x'", "missing ARCHIVE", ...) and the verb's usage lines on
+  // `err`.
   std::optional<int> Parse(VerbArgs args, std::ostream& err);
 
  private:
