@@ -199,8 +199,8 @@ void RunVerb(const std::vector<std::string>& args, int expected) {
 }
 
 void BM_Check(benchmark::State& run) {
-  // The left-over bytes are problems: check exits 1.
-  Measure(run, [] { RunVerb({"check", Archive().path()}, 1); });
+  // The left-over bytes are notes: check exits 0.
+  Measure(run, [] { RunVerb({"check", Archive().path()}, 0); });
 }
 BENCHMARK(BM_Check)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 

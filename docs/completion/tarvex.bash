@@ -86,7 +86,7 @@ _tarvex() {
   local cur prev words cword
   _init_completion || return
 
-  local verbs="list extract export check import paste compact pack decode demo"
+  local verbs="list extract cat export check info import paste compact pack decode demo"
   if ((cword == 1)); then
     mapfile -t COMPREPLY < <(compgen -W "$verbs help --help --version" -- "$cur")
     return
@@ -98,11 +98,13 @@ _tarvex() {
 
   local verb=${words[1]} options=""
   case $verb in
-    list | check) options="--json" ;;
-    extract | export | compact) options="-o" ;;
-    import) options="--yes" ;;
-    paste) options="--plain --yes" ;;
-    pack) options="--all --yes" ;;
+    list | check | info) options="--json" ;;
+    cat) options="--name --index -i --ignore-case" ;;
+    extract | export) options="-o --name --index -i --ignore-case" ;;
+    compact) options="-o" ;;
+    import) options="--yes --name --index -i --ignore-case" ;;
+    paste) options="--plain --yes --name --index -i --ignore-case" ;;
+    pack) options="--all --yes --name --index -i --ignore-case" ;;
     decode) options="--bmp --pcx -o" ;;
     demo) options="--force" ;;
     *) return ;;
@@ -142,7 +144,10 @@ _tarvex() {
   local archive=${operands[0]-}
   local entries=no
   case $verb in
-    extract | export) ((${#operands[@]} >= 1)) && entries=yes ;;
+    extract | export | cat | import | paste | pack) [[ $prev == --name ]] && entries=yes ;;
+  esac
+  case $verb in
+    extract | export | cat) ((${#operands[@]} >= 1)) && entries=yes ;;
     import | paste) ((${#operands[@]} == 1)) && entries=yes ;;
     pack) [[ ${words[2]} == build ]] && ((${#operands[@]} >= 2)) && entries=yes ;;
   esac

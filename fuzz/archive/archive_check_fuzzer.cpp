@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (state.EntryBuffer != copy.EntryBuffer) std::abort();
   }
   for (const tarvex::TArchiveProblem& problem : tarvex::CheckArchiveLayout(copy)) {
-    if (problem.text.find("used by no entry") != std::string::npos) std::abort();
+    if (problem.kind == tarvex::TProblemKind::Unused) std::abort();
   }
   return 0;
 }

@@ -15,6 +15,7 @@
 #include "archive/archive_builder.h"
 #include "archive/journal.h"
 #include "archive/open_archive.h"
+#include "archive/quiet_front_end.h"
 #include "archive/var_const.h"
 #include "archive/war_file.h"
 #include "support/file_io.h"
@@ -28,24 +29,6 @@ void Check(bool condition) {
 void PutU64(std::uint8_t* at, std::uint64_t value) {
   for (int i = 0; i < 8; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
-
-class TSilentFrontEnd : public tarvex::TFrontEnd {
- public:
-  void SetStatusText(const std::string&) override {}
-  bool AskYesNo(const std::string&) override { return true; }
-  void ShowErrorDialog(const std::string&, const std::string&) override {}
-  void ShowAppMessage(const std::string&) override {}
-  std::optional<std::string> ChooseFileToOpen(const std::string&, const std::string&) override {
-    return std::nullopt;
-  }
-  std::optional<std::string> ChooseFileToSave(const std::string&, const std::string&,
-                                              const std::string&) override {
-    return std::nullopt;
-  }
-  void SetOpenDialogFolder(const std::string&) override {}
-  void SetWindowCaption(const std::string&) override {}
-  void EntryListReset() override {}
-};
 
 }  // namespace
 
@@ -78,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   tarvex::TVarConst state(folder);
-  TSilentFrontEnd frontEnd;
+  tarvex::TQuietFrontEnd frontEnd(true);
   const tarvex::TOpenMode mode =
       (choice & 2) ? tarvex::TOpenMode::ReadOnly : tarvex::TOpenMode::ReadWrite;
   try {

@@ -30,7 +30,8 @@ std::vector<TArchiveProblem> ArchiveProblems(TVarConst& state) {
     state.WarStream->ReadExactlyAt(record.Offset, head);
     const TPictureResult result = format->checkHeader(head, record.Size);
     if (result == prDecoded) continue;
-    problems.push_back({{i},
+    problems.push_back({TProblemKind::PictureHeader,
+                        {i},
                         "entry " + std::to_string(i) + " (" + record.NameText() + "): the " +
                             std::string(format->extension.substr(1)) + " reader answers " +
                             std::to_string(int(result)) + " (" + PictureResultText(result) + ")"});

@@ -17,8 +17,9 @@ namespace tarvex::cli {
 
 namespace {
 
-const TVerb* const Verbs[] = {&ListVerb,  &ExtractVerb, &ExportVerb, &CheckVerb,  &ImportVerb,
-                              &PasteVerb, &CompactVerb, &PackVerb,   &DecodeVerb, &DemoVerb};
+const TVerb* const Verbs[] = {&ListVerb,    &ExtractVerb, &CatVerb,    &ExportVerb,
+                              &CheckVerb,   &InfoVerb,    &ImportVerb, &PasteVerb,
+                              &CompactVerb, &PackVerb,    &DecodeVerb, &DemoVerb};
 
 // A verb's usage begins with its synopsis lines; the indented lines after them explain it.
 void PrintSynopsis(const TVerb& verb, std::ostream& out) {
@@ -35,7 +36,13 @@ void PrintOverview(std::ostream& out) {
          "       tarvex --help | --version | help [VERB]\n"
          "Reads and changes Tarvanix WAR*.DIR archives.\n\nVerbs:\n";
   for (const TVerb* verb : Verbs) PrintSynopsis(*verb, out);
-  out << "\nAn ENTRY is an index, a name as list prints it, or a shell pattern such as '*.PCX'.\n"
+  out << "\nAn ENTRY is an index, a name as list prints it, or a shell pattern such as '*.PCX'\n"
+         "('[A-C]*' sets too). --index N or --name NAME in its place (any number of them) is\n"
+         "read only one way: --name takes the name exactly, never as a pattern; where a verb\n"
+         "takes ENTRY..., each goes on over the words after it up to one that begins with -.\n"
+         "A bare number is an index; when an entry is named so as well, the verb stops (exit 2)\n"
+         "and asks for --index or --name. -i (--ignore-case) takes the letters A-Z and a-z as\n"
+         "the same in names and patterns.\n"
          "'-' as a file stands for standard input or output; '--' ends the options.\n"
          "\nExit status (decode: see its --help):\n"
          "  0  done\n"

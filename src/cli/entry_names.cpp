@@ -1,15 +1,19 @@
 #include "cli/entry_names.h"
 
-#include <fnmatch.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <ostream>
 
+#include "support/name_pattern.h"
+
 namespace tarvex::cli {
 
 namespace {
+
+// What IndexSelector and NameSelector put before the argument.
+constexpr std::string_view IndexMark("\0index\0", 7);
+constexpr std::string_view NameMark("\0name\0", 6);
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -18,13 +22,20 @@ int HexDigit(char c) {
   return -1;
 }
 
-bool IsDecimal(const std::string& text) {
+bool IsDecimal(std::string_view text) {
   return !text.empty() &&
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::string NameOf(const TVarConst& state, std::int32_t index) {
   return state.WarEntries[static_cast<std::size_t>(index)].NameText();
+}
+
+bool SameName(std::string_view a, std::string_view b, bool ignoreCase) {
+  if (!ignoreCase) return a == b;
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return FoldAscii(x) == FoldAscii(y);
+         });
 }
 
 }  // namespace
@@ -63,64 +74,101 @@ std::string UnescapedName(std::string_view text) {
   return name;
 }
 
-std::optional<std::vector<std::int32_t>> SelectEntries(const TVerb& verb,
-                                                       const std::vector<std::string>& texts,
-                                                       const TVarConst& state, std::ostream& err) {
-  std::vector<std::int32_t> selected;
+std::string IndexSelector(std::string_view number) {
+  return std::string(IndexMark).append(number);
+}
+
+std::string NameSelector(std::string_view name) {
+  return std::string(NameMark).append(name);
+}
+
+bool IsOptionSelector(std::string_view text) {
+  return text.starts_with(IndexMark) || text.starts_with(NameMark);
+}
+
+std::string ShownSelector(std::string_view text) {
+  if (text.starts_with(IndexMark)) return "--index " + std::string(text.substr(IndexMark.size()));
+  if (text.starts_with(NameMark)) return "--name " + std::string(text.substr(NameMark.size()));
+  return std::string(text);
+}
+
+TSelection SelectEntries(const TVerb& verb, const std::vector<std::string>& texts,
+                         const TVarConst& state, std::ostream& err, bool ignoreCase) {
+  TSelection selection;
   std::vector<bool> taken(static_cast<std::size_t>(std::max(state.EntryCount, 0)));
   const auto take = [&](std::int32_t index) {
-    if (!taken[static_cast<std::size_t>(index)]) selected.push_back(index);
+    if (!taken[static_cast<std::size_t>(index)]) selection.entries.push_back(index);
     taken[static_cast<std::size_t>(index)] = true;
   };
-  for (const std::string& text : texts) {
-    if (IsDecimal(text)) {
+  const auto fail = [&](int status) {
+    selection.entries.clear();
+    selection.status = status;
+    return selection;
+  };
+  const auto takeNamed = [&](const std::string& name) {
+    bool found = false;
+    for (std::int32_t i = 0; i < state.EntryCount; ++i) {
+      if (SameName(NameOf(state, i), name, ignoreCase)) {
+        take(i);
+        found = true;
+      }
+    }
+    return found;
+  };
+  for (const std::string& argument : texts) {
+    const bool byIndex = argument.starts_with(IndexMark);
+    const bool byName = argument.starts_with(NameMark);
+    const std::string_view text = std::string_view(argument).substr(byIndex  ? IndexMark.size()
+                                                                    : byName ? NameMark.size()
+                                                                             : 0);
+    if (byIndex || (!byName && IsDecimal(text))) {
+      if (!byIndex && takeNamed(std::string(text))) {
+        return fail(UsageError(verb, err,
+                               std::string(text) + " is an index, and an entry is named " +
+                                   std::string(text) + " too: say --index " + std::string(text) +
+                                   " or --name " + std::string(text)));
+      }
       std::int32_t index = -1;
       const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), index);
-      if (failure != std::errc() || index >= state.EntryCount) {
+      if (failure != std::errc() || end != text.data() + text.size() || index >= state.EntryCount) {
         err << "tarvex " << verb.name << ": no entry " << text << " (the archive has "
             << state.EntryCount << ")\n";
-        return std::nullopt;
+        return fail(ExitFailed);
       }
       take(index);
       continue;
     }
     const std::string name = UnescapedName(text);
+    if (takeNamed(name)) continue;
+    if (byName || !HoldsPattern(std::string_view(name)) || name.find('\0') != std::string::npos) {
+      err << "tarvex " << verb.name << ": no entry named " << text << '\n';
+      return fail(ExitFailed);
+    }
     bool found = false;
     for (std::int32_t i = 0; i < state.EntryCount; ++i) {
-      if (NameOf(state, i) == name) {
-        take(i);
-        found = true;
-      }
-    }
-    if (found) continue;
-    if (name.find_first_of("*?[") == std::string::npos || name.find('\0') != std::string::npos) {
-      err << "tarvex " << verb.name << ": no entry named " << text << '\n';
-      return std::nullopt;
-    }
-    for (std::int32_t i = 0; i < state.EntryCount; ++i) {
-      if (::fnmatch(name.c_str(), NameOf(state, i).c_str(), FNM_NOESCAPE) == 0) {
+      if (NamePatternMatches(name, NameOf(state, i), ignoreCase)) {
         take(i);
         found = true;
       }
     }
     if (!found) {
       err << "tarvex " << verb.name << ": no entry matches " << text << '\n';
-      return std::nullopt;
+      return fail(ExitFailed);
     }
   }
-  return selected;
+  return selection;
 }
 
-std::optional<std::int32_t> SelectOneEntry(const TVerb& verb, const std::string& text,
-                                           const TVarConst& state, std::ostream& err) {
-  const auto selected = SelectEntries(verb, {text}, state, err);
-  if (!selected) return std::nullopt;
-  if (selected->size() != 1) {
-    err << "tarvex " << verb.name << ": " << text << " selects " << selected->size()
-        << " entries; name one by its index\n";
-    return std::nullopt;
+TOneSelection SelectOneEntry(const TVerb& verb, const std::string& text, const TVarConst& state,
+                             std::ostream& err, bool ignoreCase) {
+  const TSelection selection = SelectEntries(verb, {text}, state, err, ignoreCase);
+  if (selection.status != ExitDone) return {-1, selection.status};
+  if (selection.entries.size() != 1) {
+    err << "tarvex " << verb.name << ": " << ShownSelector(text) << " selects "
+        << selection.entries.size() << " entries; name one by its index\n";
+    return {-1, ExitFailed};
   }
-  return selected->front();
+  return {selection.entries.front(), ExitDone};
 }
 
 }  // namespace tarvex::cli

@@ -3,6 +3,7 @@
 #include <memory>
 #include <ostream>
 
+#include "archive/var_const.h"
 #include "cli/verb_parser.h"
 #include "cli/verbs.h"
 #include "imaging/picture_formats.h"
@@ -16,8 +17,13 @@ namespace {
 
 // Not a reader's result: the picture was decoded but OUT.png could not be written.
 constexpr int OutputFailed = 4;
-// The reader's prCannotOpen, apart from the usage error's 2.
+// The reader's prCannotOpen, and standard input that cannot be read: apart from the usage
+// error's 2.
 constexpr int InputCannotBeOpened = 6;
+
+// The most "decode -" takes: the largest raster the readers make, and room for headers and a
+// palette.
+constexpr std::size_t MaxInputBytes = static_cast<std::size_t>(TUniDIB::MaxPixelBytes) + (1 << 20);
 
 // The option that names a format: "--bmp" for ".BMP".
 std::string OptionOf(const TPictureFormat& format) {
@@ -47,6 +53,11 @@ int RunDecode(VerbArgs args, std::ostream& out, std::ostream& err) {
     if (format != nullptr) return UsageError(DecodeVerb, err, "give --bmp or --pcx, not both");
     format = &formats[i];
   }
+  const bool fromInput = input == "-";
+  if (format == nullptr && fromInput) {
+    return UsageError(DecodeVerb, err,
+                      "standard input has no name to tell its format by: give --bmp or --pcx");
+  }
   if (format == nullptr) format = PictureFormatForFileName(input);
   if (format == nullptr) {
     return UsageError(DecodeVerb, err,
@@ -60,7 +71,27 @@ int RunDecode(VerbArgs args, std::ostream& out, std::ostream& err) {
   }
 
   std::unique_ptr<TUniDIB> raster;
-  const TPictureResult result = format->read(input, raster);
+  TPictureResult result = prCannotOpen;
+  if (fromInput) {
+    // The readers read files: the picture goes through the working file, which is private.
+    TVarConst state;
+    if (!ReadAllInput(StandardInput(), state.EntryBuffer, MaxInputBytes)) {
+      err << "tarvex decode: standard input cannot be read, or holds more than " << MaxInputBytes
+          << " bytes, more than any picture the readers take\n";
+      return InputCannotBeOpened;
+    }
+    try {
+      TRemoveFileOnExit removeWorkFile(state.WorkFile);
+      WritePrivateFile(state.WorkFile, state.EntryBuffer);
+      result = format->read(state.WorkFile, raster);
+    } catch (const StreamError& failure) {
+      err << "tarvex decode: " << failure.what() << '\n';
+      return InputCannotBeOpened;
+    }
+    input = "standard input";
+  } else {
+    result = format->read(input, raster);
+  }
   if (result != prDecoded) {
     const int status = result == prCannotOpen ? InputCannotBeOpened : int(result);
     err << "tarvex decode: " << input << ": " << PictureResultText(result) << " (result " << status
@@ -100,12 +131,15 @@ int RunDecode(VerbArgs args, std::ostream& out, std::ostream& err) {
 const TVerb DecodeVerb{
     "decode",
     "decode FILE [--bmp|--pcx] -o OUT.png\n"
+    "decode - (--bmp|--pcx) -o OUT.png\n"
     "  Reads a BMP or PCX picture (by its extension unless --bmp or --pcx says) and writes it as\n"
     "  a PNG: an indexed PNG with the picture's own palette when it has one, 8-bit RGB\n"
-    "  otherwise. With -o - the PNG goes to standard output and its description to standard\n"
-    "  error. Unlike the other verbs, decode exits with the reader's result: 0 decoded,\n"
-    "  1 damaged, 3 ends early or unreadable, 5 not a picture of this kind, 6 cannot be opened;\n"
-    "  4 when OUT.png cannot be written; 2 for a usage error.\n",
+    "  otherwise. FILE - reads the picture from standard input, at most 257 MiB, and then\n"
+    "  --bmp or --pcx must say its format. With -o - the PNG goes to standard output and its\n"
+    "  description to standard error. Unlike the other verbs, decode exits with the reader's\n"
+    "  result: 0 decoded, 1 damaged, 3 ends early or unreadable, 5 not a picture of this kind,\n"
+    "  6 cannot be opened (or standard input cannot be read or is longer); 4 when OUT.png\n"
+    "  cannot be written; 2 for a usage error.\n",
     RunDecode};
 
 }  // namespace tarvex::cli

@@ -22,6 +22,8 @@ int RunExport(VerbArgs args, std::ostream& out, std::ostream& err) {
   std::string archive;
   std::string folder;
   std::vector<std::string> entryTexts;
+  bool ignoreCase = false;
+  parser.AcceptSelectors(ignoreCase, true, entryTexts);
   parser.app.add_option("ARCHIVE", archive)->required();
   parser.app.add_option("ENTRY", entryTexts);
   parser.app.add_option("-o", folder)->required();
@@ -43,9 +45,9 @@ int RunExport(VerbArgs args, std::ostream& out, std::ostream& err) {
       }
     }
   } else {
-    auto chosen = SelectEntries(ExportVerb, entryTexts, state, err);
-    if (!chosen) return ExitFailed;
-    for (const std::int32_t index : *chosen) {
+    const TSelection chosen = SelectEntries(ExportVerb, entryTexts, state, err, ignoreCase);
+    if (chosen.status != ExitDone) return chosen.status;
+    for (const std::int32_t index : chosen.entries) {
       const std::string name = state.WarEntries[static_cast<std::size_t>(index)].NameText();
       if (PictureFormatOfEntry(name)) {
         selected.push_back(index);
@@ -111,7 +113,8 @@ const TVerb ExportVerb{
     "  with \".png\" added (and its index before that when an earlier entry had the name). Other\n"
     "  entries named, and pictures that do not decode, are not exported and are named on\n"
     "  standard error. Opens the archive read-only. Exits 0 when every entry was exported, 3\n"
-    "  when some were not, 1 when none was or on a failure.\n",
+    "  when some were not, 1 when none was or on a failure.\n"
+    "  ENTRY may be --index N or --name NAME; -i ignores the case of names (see tarvex --help).\n",
     RunExport};
 
 }  // namespace tarvex::cli

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 
@@ -16,13 +17,21 @@ class TExtractFrontEnd : public TConsoleFrontEnd {
  public:
   TExtractFrontEnd(std::ostream& out, std::ostream& err)
       : TConsoleFrontEnd(out, err), out_(out), err_(err) {}
+  // The names of the entries in the order the extract takes them, which is the order of their
+  // indices: each line it writes begins with the next, which is written as list writes it.
+  std::vector<std::string> names;
+
   void SetStatusText(const std::string& text) override {
     lastStatus = text;
     if (!printStatus) return;
-    (text.find(" Not Saved: ") == std::string::npos ? out_ : err_) << text << '\n';
+    std::string name;
+    if (next_ < names.size() && text.starts_with(names[next_])) name = names[next_++];
+    const std::string rest = text.substr(name.size());
+    (rest.starts_with(" Not Saved: ") ? err_ : out_) << EscapedName(name) << rest << '\n';
   }
 
  private:
+  std::size_t next_ = 0;
   std::ostream& out_;
   std::ostream& err_;
 };
@@ -32,6 +41,8 @@ int RunExtract(VerbArgs args, std::ostream& out, std::ostream& err) {
   std::string archive;
   std::string folder;
   std::vector<std::string> entryTexts;
+  bool ignoreCase = false;
+  parser.AcceptSelectors(ignoreCase, true, entryTexts);
   parser.app.add_option("ARCHIVE", archive)->required();
   parser.app.add_option("ENTRY", entryTexts);
   parser.app.add_option("-o", folder)->required();
@@ -48,9 +59,10 @@ int RunExtract(VerbArgs args, std::ostream& out, std::ostream& err) {
   TExtractFrontEnd frontEnd(out, err);
   if (!OpenArchiveForReading(archive, state, frontEnd, err)) return ExitFailed;
   if (toOutput) {
-    const auto index = SelectOneEntry(ExtractVerb, entryTexts.front(), state, err);
-    if (!index) return ExitFailed;
-    ReadEntry(state, *index);
+    const TOneSelection one =
+        SelectOneEntry(ExtractVerb, entryTexts.front(), state, err, ignoreCase);
+    if (one.status != ExitDone) return one.status;
+    ReadEntry(state, one.index);
     out.write(reinterpret_cast<const char*>(state.EntryBuffer.data()),
               static_cast<std::streamsize>(state.EntryBuffer.size()));
     return ExitDone;
@@ -59,9 +71,15 @@ int RunExtract(VerbArgs args, std::ostream& out, std::ostream& err) {
   if (entryTexts.empty()) {
     for (std::int32_t i = 0; i < state.EntryCount; ++i) selected.push_back(i);
   } else {
-    auto chosen = SelectEntries(ExtractVerb, entryTexts, state, err);
-    if (!chosen) return ExitFailed;
-    selected = std::move(*chosen);
+    TSelection chosen = SelectEntries(ExtractVerb, entryTexts, state, err, ignoreCase);
+    if (chosen.status != ExitDone) return chosen.status;
+    selected = std::move(chosen.entries);
+  }
+  std::vector<std::int32_t> order(selected);
+  std::sort(order.begin(), order.end());
+  order.erase(std::unique(order.begin(), order.end()), order.end());
+  for (const std::int32_t index : order) {
+    frontEnd.names.push_back(state.WarEntries[static_cast<std::size_t>(index)].NameText());
   }
   frontEnd.saveFolder = folder;
   const std::int32_t refused = ExtractEntry(state, frontEnd, selected);
@@ -82,8 +100,10 @@ const TVerb ExtractVerb{
     "  Writes the named entries (all when none is named) as files: the first into DIR, the\n"
     "  others beside it, each under its entry name made safe for the file system (and its index\n"
     "  after that when an earlier entry had the name). A symbolic link in a file's place is\n"
-    "  never followed: that entry is not extracted, the others are.\n"
+    "  never followed: that entry is not extracted, the others are. Each file written is a line\n"
+    "  NAME Saved to FILE on standard output, NAME as list prints it.\n"
     "  With -o - the bytes of the one ENTRY go to standard output. Opens the archive read-only.\n"
+    "  ENTRY may be --index N or --name NAME; -i ignores the case of names (see tarvex --help).\n"
     "  Exits 0 when every entry was written, 3 when some were not, 1 on a failure.\n",
     RunExtract};
 

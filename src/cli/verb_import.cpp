@@ -14,21 +14,24 @@ namespace {
 int RunImport(VerbArgs args, std::ostream& out, std::ostream& err) {
   TVerbParser parser(ImportVerb);
   std::string archive;
+  std::vector<std::string> operands;
   std::string entry;
   std::string file;
   bool yes = false;
+  bool ignoreCase = false;
+  parser.AcceptSelectors(ignoreCase, false, operands);
   parser.app.add_option("ARCHIVE", archive)->required();
-  parser.app.add_option("ENTRY", entry)->required();
-  parser.app.add_option("FILE", file)->required();
+  parser.app.add_option("ENTRY", operands);
   parser.app.add_flag("--yes", yes);
   if (auto status = parser.Parse(args, err)) return *status;
+  if (auto status = parser.SplitEntryAnd(operands, "FILE", entry, file, err)) return *status;
   const bool fromInput = file == "-";
   TVarConst state;
   TConsoleFrontEnd frontEnd(out, err);
   frontEnd.printStatus = false;
   if (!OpenArchive(archive, state, frontEnd, err)) return ExitFailed;
-  const auto index = SelectOneEntry(ImportVerb, entry, state, err);
-  if (!index) return ExitFailed;
+  const TOneSelection one = SelectOneEntry(ImportVerb, entry, state, err, ignoreCase);
+  if (one.status != ExitDone) return one.status;
   frontEnd.answerYes = yes;
   bool written = false;
   if (fromInput) {
@@ -38,11 +41,11 @@ int RunImport(VerbArgs args, std::ostream& out, std::ostream& err) {
           << " bytes; nothing was written\n";
       return ExitFailed;
     }
-    written = UpdateWARfromStream(state, frontEnd, static_cast<std::uint16_t>(*index));
+    written = UpdateWARfromStream(state, frontEnd, static_cast<std::uint16_t>(one.index));
   } else {
     // The import refuses anything but a regular file, without waiting, and says why.
     frontEnd.fileToOpen = file;
-    written = ImportEntry(state, frontEnd, *index, ImportSource::AskForFile);
+    written = ImportEntry(state, frontEnd, one.index, ImportSource::AskForFile);
   }
   if (!frontEnd.lastStatus.empty()) (written ? out : err) << frontEnd.lastStatus << '\n';
   return written ? ExitDone : ExitFailed;
@@ -57,7 +60,8 @@ const TVerb ImportVerb{
     "  in place when they fit, appended at the end of the archive when they are longer. That\n"
     "  needs a Yes to \"Do you want to continue?\", which --yes gives. The outcome goes to\n"
     "  standard output, a refusal to standard error. Exits 0 when the archive was written, 1\n"
-    "  otherwise.\n",
+    "  otherwise.\n"
+    "  ENTRY may be --index N or --name NAME; -i ignores the case of names (see tarvex --help).\n",
     RunImport};
 
 }  // namespace tarvex::cli

@@ -42,10 +42,11 @@ int RunList(VerbArgs args, std::ostream& out, std::ostream& err) {
           << '\n';
       continue;
     }
-    out << "{\"index\":" << i << ",\"name\":" << JsonLatin1String(name) << ",\"name_hex\":\""
-        << HexOf(name) << "\",\"kind\":\"" << KindWord(EntryKindOf(name))
-        << "\",\"size\":" << record.Size << ",\"offset\":" << record.Offset
-        << ",\"text_flag\":" << record.TextFlag << ",\"problems\":[";
+    out << "{\"index\":" << i << ",\"name\":" << JsonLatin1String(EscapedName(name))
+        << ",\"name_latin1\":" << JsonLatin1String(name) << ",\"name_hex\":\"" << HexOf(name)
+        << "\",\"kind\":\"" << KindWord(EntryKindOf(name)) << "\",\"size\":" << record.Size
+        << ",\"offset\":" << record.Offset << ",\"text_flag\":" << record.TextFlag
+        << ",\"problems\":[";
     const auto [first, end] = problemsOf.equal_range(i);
     for (auto it = first; it != end; ++it) {
       out << (it == first ? "" : ",") << JsonLatin1String(it->second);
@@ -67,9 +68,10 @@ const TVerb ListVerb{
     "list ARCHIVE [--json]\n"
     "  One line per entry, fields separated by a TAB: index, kind (bitmap, pcx, wave, text,\n"
     "  other), size, offset, text flag, name. Name bytes outside printable ASCII are written as\n"
-    "  \\xNN, a backslash as \\\\. With --json one JSON object per line instead: index, name (its\n"
-    "  bytes read as Latin-1), name_hex, kind, size, offset, text_flag and the problems check\n"
-    "  reports for the entry. The count goes to standard error. Opens the archive read-only.\n"
+    "  \\xNN, a backslash as \\\\: the form --name takes. With --json one JSON object per line\n"
+    "  instead: index, name (as above), name_latin1 (its bytes read as Latin-1), name_hex, kind,\n"
+    "  size, offset, text_flag and the problems check reports for the entry. The count goes to\n"
+    "  standard error. Opens the archive read-only.\n"
     "  Exits 0, 3 when the directory goes on past the 3000 entries the table holds (the rest\n"
     "  are not listed), or 1 when the file cannot be read or is no archive.\n",
     RunList};

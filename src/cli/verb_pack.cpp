@@ -94,8 +94,10 @@ int RunPack(VerbArgs args, std::ostream& out, std::ostream& err) {
   std::vector<std::string> entryTexts;
   bool yes = false;
   bool all = false;
+  bool ignoreCase = false;
   parser.app.require_subcommand(1);
   CLI::App* build = parser.app.add_subcommand("build");
+  parser.AcceptSelectors(ignoreCase, true, entryTexts, build);
   build->add_option("ARCHIVE", archive)->required();
   build->add_option("PACK", pack)->required();
   build->add_option("ENTRY", entryTexts);
@@ -145,9 +147,9 @@ int RunPack(VerbArgs args, std::ostream& out, std::ostream& err) {
   if (all) {
     for (std::int32_t i = 0; i < state.EntryCount; ++i) selected.push_back(i);
   } else {
-    auto chosen = SelectEntries(PackVerb, entryTexts, state, err);
-    if (!chosen) return ExitFailed;
-    selected = std::move(*chosen);
+    TSelection chosen = SelectEntries(PackVerb, entryTexts, state, err, ignoreCase);
+    if (chosen.status != ExitDone) return chosen.status;
+    selected = std::move(chosen.entries);
   }
   frontEnd.fileToSave = pack;
   return Finish(SaveUpdatePack(state, frontEnd, progress, selected, password, HomePageUrl()),
@@ -172,7 +174,8 @@ const TVerb PackVerb{
     "  there; one that cannot be read ends the command). Ctrl+C aborts. The outcome goes to\n"
     "  standard output, a failure's to standard error. Exits 0 when the command ran to its end,\n"
     "  3 when apply ran to its end but left entries unchanged (their count goes to standard\n"
-    "  error), 1 otherwise.\n",
+    "  error), 1 otherwise.\n"
+    "  ENTRY may be --index N or --name NAME; -i ignores the case of names (see tarvex --help).\n",
     RunPack};
 
 }  // namespace tarvex::cli

@@ -47,23 +47,28 @@ QImage DecodeShownPicture(TVarConst& state, std::int32_t index) {
 int RunPaste(VerbArgs args, std::ostream& out, std::ostream& err) {
   TVerbParser parser(PasteVerb);
   std::string archive;
+  std::vector<std::string> operands;
   std::string entryText;
   std::string picture;
   bool yes = false;
   bool plain = false;
+  bool ignoreCase = false;
+  parser.AcceptSelectors(ignoreCase, false, operands);
   parser.app.add_option("ARCHIVE", archive)->required();
-  parser.app.add_option("ENTRY", entryText)->required();
-  parser.app.add_option("PICTURE", picture)->required();
+  parser.app.add_option("ENTRY", operands);
   parser.app.add_flag("--yes", yes);
   parser.app.add_flag("--plain", plain);
   if (auto status = parser.Parse(args, err)) return *status;
+  if (auto status = parser.SplitEntryAnd(operands, "PICTURE", entryText, picture, err)) {
+    return *status;
+  }
   const TPasteMode mode = plain ? TPasteMode::Plain : TPasteMode::Stretched;
   TVarConst state;
   TConsoleFrontEnd frontEnd(out, err);
   frontEnd.printStatus = false;
   if (!OpenArchive(archive, state, frontEnd, err)) return ExitFailed;
-  const auto index = SelectOneEntry(PasteVerb, entryText, state, err);
-  if (!index) return ExitFailed;
+  const TOneSelection one = SelectOneEntry(PasteVerb, entryText, state, err, ignoreCase);
+  if (one.status != ExitDone) return one.status;
   // A missing file, a folder or a FIFO is refused by the reader, which says so.
   const TPictureFile file = ReadPastePicture(picture);
   if (file.picture.isNull()) {
@@ -71,7 +76,7 @@ int RunPaste(VerbArgs args, std::ostream& out, std::ostream& err) {
     return ExitFailed;
   }
   const QImage& bitmap = file.picture;
-  const std::int32_t entry = *index;
+  const std::int32_t entry = one.index;
   const QImage shown = DecodeShownPicture(state, entry);
   frontEnd.answerYes = yes;
   const TPasteResult result = PasteClipboard(state, frontEnd, entry, shown, bitmap, mode);
@@ -98,7 +103,8 @@ const TVerb PasteVerb{
     "  \"Do you REALLY want to update this Tarvanix Data File?\", and a result longer than the\n"
     "  entry a Yes to \"Do you want to continue?\"; --yes gives both. The outcome goes to "
     "standard\n"
-    "  output, a refusal to standard error. Exits 0 when the archive was written, 1 otherwise.\n",
+    "  output, a refusal to standard error. Exits 0 when the archive was written, 1 otherwise.\n"
+    "  ENTRY may be --index N or --name NAME; -i ignores the case of names (see tarvex --help).\n",
     RunPaste};
 
 }  // namespace tarvex::cli

@@ -39,6 +39,8 @@ extern const TVerb DemoVerb;
 extern const TVerb CheckVerb;
 extern const TVerb CompactVerb;
 extern const TVerb ExportVerb;
+extern const TVerb CatVerb;
+extern const TVerb InfoVerb;
 
 // Every verb, in the order --help lists them.
 std::span<const TVerb* const> AllVerbs();

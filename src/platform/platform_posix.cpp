@@ -202,21 +202,24 @@ int LinkUnnamedFile(const TFile& file, const TPath& path) {
   return ::linkat(file.Native(), "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0 ? 0 : errno;
 }
 
+namespace {
+
+TKind KindOf(mode_t mode) {
+  if (S_ISREG(mode)) return TKind::Regular;
+  if (S_ISDIR(mode)) return TKind::Folder;
+  if (S_ISLNK(mode)) return TKind::SymbolicLink;
+  return TKind::Other;
+}
+
+}  // namespace
+
 TStatus StatusOf(const TPath& path, bool followLinks) {
   struct stat info {};
   const int got = followLinks ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info);
   if (got != 0) return {};
   TStatus status;
   status.size = static_cast<std::uint64_t>(info.st_size);
-  if (S_ISREG(info.st_mode)) {
-    status.kind = TKind::Regular;
-  } else if (S_ISDIR(info.st_mode)) {
-    status.kind = TKind::Folder;
-  } else if (S_ISLNK(info.st_mode)) {
-    status.kind = TKind::SymbolicLink;
-  } else {
-    status.kind = TKind::Other;
-  }
+  status.kind = KindOf(info.st_mode);
   return status;
 }
 
@@ -433,15 +436,7 @@ TFolderEntry StatusIn(const TFile& folder, const std::string& name) {
   struct stat info {};
   if (::fstatat(folder.Native(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return {};
   TFolderEntry entry;
-  if (S_ISREG(info.st_mode)) {
-    entry.kind = TKind::Regular;
-  } else if (S_ISDIR(info.st_mode)) {
-    entry.kind = TKind::Folder;
-  } else if (S_ISLNK(info.st_mode)) {
-    entry.kind = TKind::SymbolicLink;
-  } else {
-    entry.kind = TKind::Other;
-  }
+  entry.kind = KindOf(info.st_mode);
   entry.permissions = TPermissions{static_cast<std::uint32_t>(info.st_mode & 07777),
                                    static_cast<std::uint32_t>(info.st_uid),
                                    static_cast<std::uint32_t>(info.st_gid)};

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 
 #include "support/fault_points.h"
 #include "support/file_copy.h"
@@ -99,32 +100,38 @@ TOpenFolder::TOpenFolder(const std::string& folder, const std::string& shownPath
   if (!folder_.IsOpen()) throw StreamError::CannotCreate(shownPath, errno);
 }
 
-TFolderWrite WriteWholeFileIn(const TOpenFolder& folder, const std::string& name,
-                              const std::string& shownPath, std::span<const std::uint8_t> bytes,
-                              const std::optional<TFileId>& refused) {
+namespace {
+
+// The file `name` in `folder` written by `write` through the safe writer, unless a symbolic
+// link is in its place.
+TFolderWrite WriteFileIn(const TOpenFolder& folder, const std::string& name,
+                         const std::string& shownPath, const std::optional<TFileId>& refused,
+                         const std::function<void(TSafeFileWriter&)>& write) {
   if (platform::StatusIn(folder.file(), name).kind == platform::TKind::SymbolicLink) {
     return TFolderWrite::SymbolicLink;
   }
   TWriteRules rules;
   rules.refused = refused;
   TSafeFileWriter writer(folder, name, shownPath, rules);
-  writer.WriteAt(0, bytes);
+  write(writer);
   writer.Place();
   return TFolderWrite::Written;
+}
+
+}  // namespace
+
+TFolderWrite WriteWholeFileIn(const TOpenFolder& folder, const std::string& name,
+                              const std::string& shownPath, std::span<const std::uint8_t> bytes,
+                              const std::optional<TFileId>& refused) {
+  return WriteFileIn(folder, name, shownPath, refused,
+                     [&](TSafeFileWriter& writer) { writer.WriteAt(0, bytes); });
 }
 
 TFolderWrite WriteWholeFileIn(const TOpenFolder& folder, const std::string& name,
                               const std::string& shownPath, const TFileStretch& bytes,
                               const std::optional<TFileId>& refused) {
-  if (platform::StatusIn(folder.file(), name).kind == platform::TKind::SymbolicLink) {
-    return TFolderWrite::SymbolicLink;
-  }
-  TWriteRules rules;
-  rules.refused = refused;
-  TSafeFileWriter writer(folder, name, shownPath, rules);
-  writer.CopyAt(0, bytes);
-  writer.Place();
-  return TFolderWrite::Written;
+  return WriteFileIn(folder, name, shownPath, refused,
+                     [&](TSafeFileWriter& writer) { writer.CopyAt(0, bytes); });
 }
 
 TReplaceLock::TReplaceLock(const std::string& path) {

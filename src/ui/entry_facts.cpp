@@ -1,23 +1,26 @@
 #include "ui/entry_facts.h"
 
-#include <QRegularExpression>
+#include <QStringList>
 #include <algorithm>
 #include <numeric>
+#include <string_view>
 
 #include "archive/war_dir_entry.h"
 #include "support/formatting.h"
+#include "support/name_pattern.h"
 #include "ui/ui_text.h"
 
 namespace tarvex {
 
 bool EntryNameMatches(const QString& name, const QString& filter) {
-  if (filter.isEmpty()) return true;
-  if (!filter.contains(u'*') && !filter.contains(u'?')) {
-    return name.contains(filter, Qt::CaseInsensitive);
-  }
-  const QRegularExpression pattern(QRegularExpression::wildcardToRegularExpression(filter),
-                                   QRegularExpression::CaseInsensitiveOption);
-  return pattern.match(name).hasMatch();
+  if (filter.isEmpty() || name.contains(filter, Qt::CaseInsensitive)) return true;
+  const auto units = [](const QString& text) {
+    return std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                               static_cast<std::size_t>(text.size()));
+  };
+  return HoldsPattern(units(filter)) && PatternMatches(units(filter), units(name), [](char16_t c) {
+           return QChar(c).toCaseFolded().unicode();
+         });
 }
 
 std::vector<std::int32_t> SortedEntryOrder(const TVarConst& state, TSortOrder order) {

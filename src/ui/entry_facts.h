@@ -10,9 +10,9 @@
 
 namespace tarvex {
 
-// Whether an entry name passes the list's filter: an empty filter passes every name; one with
-// "*" or "?" is a wildcard pattern for the whole name, any other text a part of it; both without
-// regard to case.
+// Whether an entry name passes the list's filter: an empty filter passes every name, and so does
+// a name the filter is a part of; a filter with "*", "?" or "[" is besides a pattern for the whole
+// name, as the command line reads one (see PatternMatches); all without regard to case.
 bool EntryNameMatches(const QString& name, const QString& filter);
 
 // The orders the list can show its rows in. Whatever the order, a row stands for its entry's

@@ -134,6 +134,11 @@ void TEntryListDelegate::DrawBmpFileType(QPainter& painter, const QStyleOptionVi
   if (option.state & QStyle::State_HasFocus) DrawFocusFrame(painter, rect, foreground);
 }
 
+bool TEntryRow::operator<(const QListWidgetItem& other) const {
+  const auto* row = dynamic_cast<const TEntryRow*>(&other);
+  return row != nullptr ? rank < row->rank : QListWidgetItem::operator<(other);
+}
+
 QStringList DroppedFiles(const QMimeData* data) {
   QStringList files;
   if (data == nullptr) return files;

@@ -112,6 +112,15 @@ inline constexpr int EntryKindRole = Qt::UserRole + 1;
 // The role that carries the entry's index in the directory, whatever the row's place.
 inline constexpr int EntryIndexRole = Qt::UserRole + 2;
 
+// A row of LV. Sorting the list puts the rows in the order of their ranks, in one step that keeps
+// the selection, the focused row and the rows the filter hides with their entries.
+class TEntryRow : public QListWidgetItem {
+ public:
+  using QListWidgetItem::QListWidgetItem;
+  int rank = 0;
+  bool operator<(const QListWidgetItem& other) const override;
+};
+
 // The local files among dropped addresses.
 QStringList DroppedFiles(const QMimeData* data);
 

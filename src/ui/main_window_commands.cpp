@@ -307,7 +307,7 @@ void TF_Main::EntryListReset() {
   HexView->SetBytes({});
   for (const std::int32_t index : SortedEntryOrder(state_, sortOrder_)) {
     const std::string name = state_.WarEntries[static_cast<std::size_t>(index)].NameText();
-    auto* row = new QListWidgetItem(TextOfEntryName(name));
+    auto* row = new TEntryRow(TextOfEntryName(name));
     row->setData(EntryKindRole, static_cast<int>(EntryKindOf(name)));
     row->setData(EntryIndexRole, index);
     LV->addItem(row);

@@ -160,33 +160,22 @@ void TF_Main::SetSortOrder(TSortOrder order) {
                      (item == M_SortSize && order == TSortOrder::Size) ||
                      (item == M_SortKind && order == TSortOrder::Kind));
   }
-  const auto current = CurrentEntry();
-  std::set<std::int32_t> selected;
-  std::vector<QListWidgetItem*> byEntry(std::size_t(std::max(0, state_.EntryCount)), nullptr);
-  const bool blocked = LV->blockSignals(true);
-  while (LV->count() > 0) {
-    QListWidgetItem* item = LV->item(0);
-    const int index = item->data(EntryIndexRole).toInt();
-    if (item->isSelected()) selected.insert(index);
-    LV->takeItem(0);
-    if (index >= 0 && std::size_t(index) < byEntry.size()) {
-      byEntry[std::size_t(index)] = item;
-    } else {
-      delete item;
-    }
+  std::vector<int> rankOf(std::size_t(std::max(0, state_.EntryCount)), 0);
+  const std::vector<std::int32_t> sorted = SortedEntryOrder(state_, order);
+  for (std::size_t rank = 0; rank < sorted.size(); ++rank) {
+    rankOf[std::size_t(sorted[rank])] = int(rank);
   }
-  for (const std::int32_t index : SortedEntryOrder(state_, order)) {
-    if (QListWidgetItem* item = byEntry[std::size_t(index)]) LV->addItem(item);
-  }
+  // Taking the rows out and putting them back one by one costs, for each, a pass over the rows
+  // the filter hides: one sort of the model moves them all at once.
   for (int row = 0; row < LV->count(); ++row) {
-    if (selected.count(LV->item(row)->data(EntryIndexRole).toInt()) != 0) {
-      LV->item(row)->setSelected(true);
-    }
+    auto* item = dynamic_cast<TEntryRow*>(LV->item(row));
+    if (item == nullptr) continue;
+    const int index = item->data(EntryIndexRole).toInt();
+    item->rank = index >= 0 && std::size_t(index) < rankOf.size() ? rankOf[std::size_t(index)]
+                                                                  : int(rankOf.size()) + row;
   }
-  if (current) {
-    LV->selectionModel()->setCurrentIndex(LV->model()->index(RowOfEntry(*current), 0),
-                                          QItemSelectionModel::NoUpdate);
-  }
+  const bool blocked = LV->blockSignals(true);
+  LV->sortItems(Qt::AscendingOrder);
   LV->blockSignals(blocked);
   // Hidden rows are a place in the view, not a mark of the item: the filter is applied again.
   ApplyFilter();

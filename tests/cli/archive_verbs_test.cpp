@@ -1,6 +1,7 @@
 // The verbs check, compact and export, list --json, and every verb on a directory longer than the
 // table, on the command line.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -61,12 +62,19 @@ TEST_F(ArchiveVerbs, CheckFindsDamageOneLinePerProblem) {
       {"bytes past the end, with an odd name",
        archive({RawRecord("\x01.DAT", 10, 96), RawRecord("", past, past), BytesOf("aa")}), 1,
        "entry 0 (\\x01.DAT): bytes 96 to 105 (10) run past the end of the file (98 bytes)\n"},
+      // Notes: nothing is lost or hidden.
       {"twins and left-over bytes",
        archive({RawRecord("A.DAT", 2, 144), RawRecord("B.DAT", 2, 144), RawRecord("", past, past),
                 BytesOf("aabb")}),
+       0,
+       "note: entry 0 (A.DAT) and entry 1 (B.DAT) are twins: the same bytes 144 to 145 (2)\n"
+       "note: bytes 146 to 147 (2) are used by no entry\n"},
+      {"a note beside a problem",
+       archive({RawRecord("A.DAT", 2, 144), RawRecord("B.DAT", 4, 145), RawRecord("", past, past),
+                BytesOf("aabbcc")}),
        1,
-       "entry 0 (A.DAT) and entry 1 (B.DAT) are twins: the same bytes 144 to 145 (2)\n"
-       "bytes 146 to 147 (2) are used by no entry\n"},
+       "entry 0 (A.DAT) and entry 1 (B.DAT) share bytes 145 to 145 (1)\n"
+       "note: bytes 149 to 149 (1) are used by no entry\n"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -84,6 +92,166 @@ TEST_F(ArchiveVerbs, CheckFindsDamageOneLinePerProblem) {
   }
 }
 
+// What a script needs from check --json: the kind of every problem, which are notes, and an exit
+// status that notes alone leave at 0 (3 for a directory longer than the table).
+TEST_F(ArchiveVerbs, CheckJsonNamesTheKindAndTheNotesLeaveTheStatusAlone) {
+  auto archive = [](std::vector<std::vector<std::uint8_t>> parts) {
+    std::vector<std::uint8_t> bytes;
+    for (const auto& part : parts) bytes.insert(bytes.end(), part.begin(), part.end());
+    return bytes;
+  };
+  const std::int32_t past = 0x7FFFFFFF;
+  struct TCase {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    int status;
+    std::string kinds;  // each line's kind, with " note" after a note
+    std::string summary;
+  };
+  const TCase cases[] = {
+      {"no archive", BytesOf("just some notes\n"), 1, "cut-short no-archive", "2 problems"},
+      {"negative", archive({RawRecord("A.DAT", -1, 96), RawRecord("", past, past)}), 1, "negative",
+       "1 problem"},
+      {"past the end", archive({RawRecord("A.DAT", 9, 96), RawRecord("", past, past)}), 1,
+       "past-end", "1 problem"},
+      {"over the directory",
+       archive({RawRecord("A.DAT", 2, 40), RawRecord("", past, past), BytesOf("aa")}), 1,
+       "over-directory unused note", "1 problem, 1 note"},
+      {"overlapping and unused",
+       archive({RawRecord("A.DAT", 2, 144), RawRecord("B.DAT", 2, 145), RawRecord("", past, past),
+                BytesOf("abcde")}),
+       1, "overlapping unused note", "1 problem, 1 note"},
+      {"twins and unused",
+       archive({RawRecord("A.DAT", 2, 144), RawRecord("B.DAT", 2, 144), RawRecord("", past, past),
+                BytesOf("aabb")}),
+       0, "twins note unused note", "no problem, 2 notes"},
+      {"picture header",
+       archive({RawRecord("BAD.PCX", 5, 96), RawRecord("", past, past), BytesOf("nope!")}), 1,
+       "picture-header", "1 problem"},
+      {"table full", testing::LongDirectoryArchive(3001), 3, "table-full note",
+       "no problem, 1 note"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.file("WARKINDS.DIR");
+    testing::WriteFileBytes(path, c.bytes);
+    const TRun run = Tarvex({"check", "--json", path});
+    EXPECT_EQ(run.status, c.status) << run.err;
+    std::string kinds;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+      const std::string kind = "{\"kind\":\"";
+      ASSERT_EQ(line.rfind(kind, 0), 0u) << line;
+      const std::size_t end = line.find('"', kind.size());
+      const bool note = line.find(",\"note\":true,", end) == end + 1;
+      EXPECT_TRUE(note || line.find(",\"note\":false,", end) == end + 1) << line;
+      kinds += (kinds.empty() ? "" : " ") + line.substr(kind.size(), end - kind.size()) +
+               (note ? " note" : "");
+    }
+    EXPECT_EQ(kinds, c.kinds);
+    EXPECT_TRUE(run.err.ends_with(", " + c.summary + "\n")) << run.err;
+  }
+}
+
+// check || compact: the copy of an archive with twins and bytes left over checks clean, and the
+// original needs no compact to pass.
+TEST_F(ArchiveVerbs, CheckPassesAfterOneCompact) {
+  const std::int32_t past = 0x7FFFFFFF;
+  std::vector<std::uint8_t> bytes;
+  for (const auto& part : {RawRecord("A.DAT", 2, 144), RawRecord("B.DAT", 2, 144),
+                           RawRecord("", past, past), BytesOf("aaleft over")}) {
+    bytes.insert(bytes.end(), part.begin(), part.end());
+  }
+  const std::string path = dir.file("WARTWINS.DIR");
+  testing::WriteFileBytes(path, bytes);
+  EXPECT_EQ(Tarvex({"check", path}).status, 0);
+  const std::string copy = dir.file("WARCOPY.DIR");
+  ASSERT_EQ(Tarvex({"compact", path, "-o", copy}).status, 0);
+  const TRun run = Tarvex({"check", path, "--json"});
+  EXPECT_NE(run.out.find("\"kind\":\"unused\""), std::string::npos) << run.out;
+  const TRun copied = Tarvex({"check", copy, "--json"});
+  EXPECT_EQ(copied.status, 0);
+  EXPECT_EQ(copied.out.find("\"kind\":\"unused\""), std::string::npos) << copied.out;
+  EXPECT_NE(copied.out.find("\"kind\":\"twins\""), std::string::npos) << copied.out;
+}
+
+TEST_F(ArchiveVerbs, InfoTellsOfTheArchiveAsAWhole) {
+  const std::int32_t past = 0x7FFFFFFF;
+  std::vector<std::uint8_t> bytes;
+  for (const auto& part : {RawRecord("A.DAT", 2, 144), RawRecord("B.DAT", 2, 144),
+                           RawRecord("", past, past), BytesOf("aaleft over")}) {
+    bytes.insert(bytes.end(), part.begin(), part.end());
+  }
+  const std::string path = dir.file("WARINFO.DIR");
+  testing::WriteFileBytes(path, bytes);
+  TRun run = Tarvex({"info", path});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "entries: 2\ntable: 2 of 3000 entries, 0% full\nfile size: 155 bytes\n"
+            "bytes used: 146\nbytes unused: 9\ntwins: 2 entries\njournal: none\nlinks: 1\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(Tarvex({"info", "--json", demo}).out,
+            "{\"entries\":12,\"table_size\":3000,\"unread_records\":0,\"file_size\":" +
+                std::to_string(std::filesystem::file_size(demo)) +
+                ",\"bytes_used\":" + std::to_string(std::filesystem::file_size(demo)) +
+                ",\"bytes_unused\":0,\"twins\":0,\"journal\":\"none\",\"links\":1}\n");
+
+  // A journal the open leaves alone, and a second name.
+  const std::string journal = path + "-journal";
+  testing::WriteFileBytes(journal, BytesOf("planted"));
+  ASSERT_EQ(::chmod(journal.c_str(), 0666), 0);
+  std::filesystem::create_hard_link(path, dir.file("OTHER.DIR"));
+  run = Tarvex({"info", "--json", path});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(
+      run.out,
+      "{\"entries\":2,\"table_size\":3000,\"unread_records\":0,\"file_size\":155,"
+      "\"bytes_used\":146,\"bytes_unused\":9,\"twins\":2,\"journal\":\"foreign\","
+      "\"journal_why\":\"is not a journal to trust (other users may write it)\",\"links\":2}\n");
+  run = Tarvex({"info", path});
+  EXPECT_NE(run.out.find("\njournal: foreign, " + journal +
+                         ": is not a journal to trust (other users may write it)\nlinks: 2\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(ReadFileBytes(journal), BytesOf("planted"));
+
+  const std::string longPath = dir.file("WARLONG.DIR");
+  testing::WriteFileBytes(longPath, testing::LongDirectoryArchive(3002));
+  run = Tarvex({"info", "--json", longPath});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_NE(run.out.find("{\"entries\":3000,\"table_size\":3000,\"unread_records\":2,"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find(",\"bytes_used\":null,\"bytes_unused\":null,"), std::string::npos)
+      << run.out;
+
+  const std::string text = dir.file("notes.txt");
+  testing::WriteFileBytes(text, BytesOf("just some notes\n"));
+  run = Tarvex({"info", text});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("is not an archive of the game"), std::string::npos) << run.err;
+}
+
+// A stream with an entry missing in its middle would pass for whole: cat writes nothing then.
+TEST_F(ArchiveVerbs, CatWritesNothingWhenAnEntryCannotBeRead) {
+  const std::int32_t past = 0x7FFFFFFF;
+  std::vector<std::uint8_t> bytes;
+  for (const auto& part : {RawRecord("A.DAT", 2, 144), RawRecord("CUT.DAT", 9, 146),
+                           RawRecord("", past, past), BytesOf("aabb")}) {
+    bytes.insert(bytes.end(), part.begin(), part.end());
+  }
+  const std::string path = dir.file("WARCUT.DIR");
+  testing::WriteFileBytes(path, bytes);
+  EXPECT_EQ(Tarvex({"cat", path, "A.DAT"}).out, "aa");
+  const TRun run = Tarvex({"cat", path, "A.DAT", "CUT.DAT"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "tarvex cat: entry 1 (CUT.DAT) lies outside the file and cannot be read; nothing was "
+            "written\n");
+}
+
 TEST_F(ArchiveVerbs, JsonOfListAndCheck) {
   const std::string path = dir.file("WARJSON.DIR");
   const std::int32_t past = 0x7FFFFFFF;
@@ -98,16 +266,19 @@ TEST_F(ArchiveVerbs, JsonOfListAndCheck) {
   TRun run = Tarvex({"list", "--json", path});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out,
-            "{\"index\":0,\"name\":\"A\\\"\xC3\xA9.STR\",\"name_hex\":\"4122E92E535452\","
+            "{\"index\":0,\"name\":\"A\\\"\\\\xE9.STR\",\"name_latin1\":\"A\\\"\xC3\xA9.STR\","
+            "\"name_hex\":\"4122E92E535452\","
             "\"kind\":\"text\",\"size\":2,\"offset\":144,\"text_flag\":1,\"problems\":[\"" +
                 twins +
                 "\"]}\n"
-                "{\"index\":1,\"name\":\"B.DAT\",\"name_hex\":\"422E444154\",\"kind\":\"other\","
+                "{\"index\":1,\"name\":\"B.DAT\",\"name_latin1\":\"B.DAT\",\"name_hex\":"
+                "\"422E444154\",\"kind\":\"other\","
                 "\"size\":2,\"offset\":144,\"text_flag\":0,\"problems\":[\"" +
                 twins + "\"]}\n");
   run = Tarvex({"check", path, "--json"});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "{\"entries\":[0,1],\"problem\":\"" + twins + "\"}\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out,
+            "{\"kind\":\"twins\",\"note\":true,\"entries\":[0,1],\"problem\":\"" + twins + "\"}\n");
   // The plain list stays as it was.
   EXPECT_EQ(Tarvex({"list", path}).out,
             "0\ttext\t2\t144\t1\tA\"\\xE9.STR\n1\tother\t2\t144\t0\tB.DAT\n");
@@ -118,7 +289,9 @@ TEST_F(ArchiveVerbs, CompactDropsLeftOverBytesAndKeepsEveryEntry) {
   std::filesystem::copy_file(demo, grown);
   testing::WriteFileBytes(dir.file("long.str"), std::vector<std::uint8_t>(500, 'u'));
   ASSERT_EQ(Tarvex({"import", grown, "UNITS.STR", dir.file("long.str"), "--yes"}).status, 0);
-  EXPECT_EQ(Tarvex({"check", grown}).status, 1);
+  const TRun grownCheck = Tarvex({"check", grown});
+  EXPECT_EQ(grownCheck.status, 0);
+  EXPECT_NE(grownCheck.out.find("note: bytes "), std::string::npos) << grownCheck.out;
   const auto before = ReadFileBytes(grown);
 
   const std::string copy = dir.file("WARSMALL.DIR");
@@ -130,7 +303,9 @@ TEST_F(ArchiveVerbs, CompactDropsLeftOverBytesAndKeepsEveryEntry) {
                          std::to_string(before.size() - after.size()) + " fewer\n");
   EXPECT_EQ(before.size() - after.size(), 85u) << "the old UNITS.STR";
   EXPECT_EQ(ReadFileBytes(grown), before);
-  EXPECT_EQ(Tarvex({"check", copy}).status, 0);
+  const TRun copyCheck = Tarvex({"check", copy});
+  EXPECT_EQ(copyCheck.status, 0);
+  EXPECT_EQ(copyCheck.out, "");
   const TRun listed = Tarvex({"list", grown});
   for (std::int32_t i = 0; i < 12; ++i) {
     const std::string index = std::to_string(i);
@@ -224,8 +399,10 @@ TEST_F(ArchiveVerbs, ADirectoryLongerThanTheTableIsUsedInPartAndSaysSo) {
     // The unread entries' bytes are not called unused.
     run = Tarvex({"check", path});
     EXPECT_EQ(run.status, 3);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, said + path + ": " + c.status + ", no problem\n");
+    EXPECT_EQ(run.out, "note: the directory goes on past the 3000 entries the table holds: " +
+                           c.status.substr(std::string("3000 Entry Found - ").size()) +
+                           ", nor checked\n");
+    EXPECT_EQ(run.err, said + path + ": " + c.status + ", no problem, 1 note\n");
 
     const std::string copy = dir.file("WARCOPY.DIR");
     run = Tarvex({"compact", path, "-o", copy});

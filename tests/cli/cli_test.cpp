@@ -15,6 +15,7 @@
 #include "archive/entry_data.h"
 #include "archive/open_archive.h"
 #include "archive/war_file.h"
+#include "cli/verbs.h"
 #include "support/fault_points.h"
 #include "support/stream_error.h"
 #include "testsupport/archive_files.h"
@@ -341,6 +342,35 @@ TEST(CliTest, EveryVerbRollsBackAnInterruptedWriteAndSaysSo) {
   EXPECT_EQ(run.err.rfind("WARCLI.DIR restored after an interrupted write\n", 0), 0u) << run.err;
   EXPECT_EQ(ReadFileBytes(archive), original);
   EXPECT_FALSE(std::filesystem::exists(archive + "-journal"));
+}
+
+// An input that never ends, as `yes | tarvex decode - ...` would give.
+class TEndlessInput : public std::streambuf {
+ public:
+  std::size_t given = 0;
+
+ protected:
+  int_type underflow() override {
+    setg(chunk_, chunk_, chunk_ + sizeof chunk_);
+    given += sizeof chunk_;
+    return traits_type::to_int_type('y');
+  }
+
+ private:
+  char chunk_[4096] = {};
+};
+
+// What "-" reads is held in memory: the read stops at the limit, whatever the input.
+TEST(CliTest, StandardInputIsReadNoFurtherThanTheLimit) {
+  TEndlessInput endless;
+  std::istream in(&endless);
+  std::vector<std::uint8_t> bytes;
+  EXPECT_FALSE(ReadAllInput(in, bytes, 100000));
+  EXPECT_LE(bytes.size(), 100000u);
+  EXPECT_LE(endless.given, 100000u + (1 << 16) + 4096);
+  std::istringstream small("abc");
+  EXPECT_TRUE(ReadAllInput(small, bytes, 3));
+  EXPECT_EQ(bytes, BytesOf("abc"));
 }
 
 }  // namespace

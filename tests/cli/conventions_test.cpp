@@ -13,6 +13,7 @@
 #include "archive/open_archive.h"
 #include "archive/war_file.h"
 #include "cli/cli.h"
+#include "cli/entry_names.h"
 #include "cli/verbs.h"
 #include "support/fault_points.h"
 #include "support/stream_error.h"
@@ -37,7 +38,8 @@ class Conventions : public ::testing::Test {
                                     {"DUP.DAT", BytesOf("x")},
                                     {"DUP.DAT", BytesOf("y")},
                                     {"Odd\xE9.DAT", BytesOf("odd")},
-                                    {"B.TXT", BytesOf("bee\n")}});
+                                    {"B.TXT", BytesOf("bee\n")},
+                                    {"7", BytesOf("seven")}});
     std::filesystem::create_directory(folder);
   }
 
@@ -95,6 +97,14 @@ TEST_F(Conventions, OptionsNamesPatternsAndExitStatus) {
       {{"help"}, 0, "Verbs:\n", "", true},
       {{"help", "frobnicate"}, 2, "", "tarvex help: unknown verb 'frobnicate'"},
       {{"help", "list", "check"}, 2, "", "tarvex help: give one verb"},
+      // cat: the entries' bytes one after the other, nothing when one selects nothing.
+      {{"cat", "$A", "B.TXT", "A.*", "1"}, 0, "bee\nhello grep\nx", ""},
+      {{"cat", "$A", "DUP.DAT"}, 0, "xy", ""},
+      {{"cat", "$A", "A.TXT", "NOPE.DAT"}, 1, "", "tarvex cat: no entry named NOPE.DAT"},
+      {{"cat", "$A"}, 2, "", "ENTRY"},
+      {{"info", "$A"}, 0, "entries: 6\ntable: 6 of 3000 entries, 0% full\n", "", true},
+      {{"info", "$A", "--json"}, 0, "{\"entries\":6,\"table_size\":3000,", "", true},
+      {{"info"}, 2, "", "ARCHIVE"},
       // Entries by index, name, escaped name and pattern; "-o -" takes exactly one.
       {{"extract", "$A", "-o", "-", "0"}, 0, "hello grep\n", ""},
       {{"extract", "$A", "-o", "-", "A.TXT"}, 0, "hello grep\n", ""},
@@ -105,7 +115,7 @@ TEST_F(Conventions, OptionsNamesPatternsAndExitStatus) {
       {{"extract", "$A", "-o", "-", "*.TXT"}, 1, "", "*.TXT selects 2 entries"},
       {{"extract", "$A", "-o", "-"}, 2, "", "name one"},
       {{"extract", "$A", "-o", "-", "0", "1"}, 2, "", "name one"},
-      {{"extract", "$A", "-o", "$D", "9"}, 1, "", "no entry 9 (the archive has 5)"},
+      {{"extract", "$A", "-o", "$D", "9"}, 1, "", "no entry 9 (the archive has 6)"},
       {{"extract", "$A", "-o", "$D", "NOPE.DAT"}, 1, "", "no entry named NOPE.DAT"},
       {{"extract", "$A", "-o", "$D", "*.PCX"}, 1, "", "no entry matches *.PCX"},
       {{"extract", "$A", "-o", "$D", "A.TXT", "*.PCX"}, 1, "", "no entry matches *.PCX"},
@@ -113,6 +123,51 @@ TEST_F(Conventions, OptionsNamesPatternsAndExitStatus) {
       {{"extract", "$A", "-o", "$D", "-1"}, 1, "", "no entry named -1"},
       {{"import", "$A", "DUP.DAT", "-"}, 1, "", "DUP.DAT selects 2 entries"},
       {{"pack", "build", "$A", "$D/p", "*.NONE"}, 1, "", "no entry matches *.NONE"},
+      // A number that is also a name picks neither; --index and --name pick one way only.
+      {{"extract", "$A", "-o", "-", "7"}, 2, "", "say --index 7 or --name 7"},
+      {{"pack", "build", "$A", "$D/p", "7"}, 2, "", "say --index 7 or --name 7"},
+      {{"import", "$A", "7", "-"}, 2, "", "say --index 7 or --name 7"},
+      {{"extract", "$A", "-o", "-", "--name", "7"}, 0, "seven", ""},
+      {{"extract", "$A", "-o", "-", "--name=7"}, 0, "seven", ""},
+      {{"extract", "$A", "-o", "-", "--index", "0"}, 0, "hello grep\n", ""},
+      {{"extract", "$A", "-o", "-", "--index=5"}, 0, "seven", ""},
+      {{"extract", "$A", "-o", "-", "--name", "A.*"}, 1, "", "no entry named A.*"},
+      {{"extract", "$A", "-o", "-", "--name", "7", "0"}, 2, "", "name one"},
+      // --name takes the words after it up to an option, as xargs hands them over.
+      {{"extract", "$A", "-o", "$D", "--name", "7", "A.*"}, 1, "", "no entry named A.*"},
+      {{"extract", "$A", "-o", "$D", "--index", "5", "0", "A.*"}, 0, "A.TXT Saved", "", true},
+      {{"import", "$A", "--name", "7", "-"}, 0, "", "", true},
+      {{"extract", "$A", "-o", "-", "--index", "x"},
+       2,
+       "",
+       "tarvex extract: --index takes an index, not x\nUsage:\n  extract "},
+      {{"extract", "$A", "-o", "-", "--name"}, 2, "", "--name needs a NAME"},
+      {{"extract", "$A", "-o", "-", "--", "--name"}, 1, "", "no entry named --name"},
+      {{"import", "$A", "--name", "A.TXT"}, 2, "", "tarvex import: missing FILE\nUsage:\n"},
+      {{"import", "$A"}, 2, "", "tarvex import: missing ENTRY and FILE\nUsage:\n"},
+      {{"paste", "$A", "0", "$D/p.png", "q"}, 2, "", "tarvex paste: unexpected argument 'q'\n"},
+      {{"cat", "$A", "--"}, 2, "", "tarvex cat: missing ENTRY: name one or more\nUsage:\n"},
+      {{"import", "$A", "--index", "0", "--name", "7", "-"}, 2, "", "give one --index or --name"},
+      {{"paste", "$A", "$D/missing", "--name", "A.TXT"},
+       1,
+       "",
+       "cannot read the picture $D/missing"},
+      {{"list", "$A", "--name", "7"}, 2, "", "--name"},
+      {{"pack", "apply", "$A", "$D/p", "--name", "A.TXT"}, 2, "", "--name A.TXT"},
+      // Names and patterns with -i take A-Z and a-z as one.
+      {{"extract", "$A", "-o", "-", "a.txt"}, 1, "", "no entry named a.txt"},
+      {{"extract", "$A", "-o", "-", "-i", "a.txt"}, 0, "hello grep\n", ""},
+      {{"extract", "$A", "-o", "-", "--ignore-case", "odd\\xE9.*"}, 0, "odd", ""},
+      {{"extract", "$A", "-o", "-", "--ignore-case", "--name", "b.txt"}, 0, "bee\n", ""},
+      // Patterns are the shell's, [...] sets too.
+      {{"extract", "$A", "-o", "-", "[!AD]*.TXT"}, 0, "bee\n", ""},
+      // The name in JSON and in the lines of what was written is the one list prints.
+      {{"list", "--json", "$A"},
+       0,
+       "\"name\":\"Odd\\\\xE9.DAT\",\"name_latin1\":\"Odd\xC3\xA9.DAT\"",
+       "",
+       true},
+      {{"extract", "$A", "-o", "$D", "Odd\\xE9.DAT"}, 0, "Odd\\xE9.DAT Saved to ", "", true},
       // Errors say why, after the verb.
       {{"list", "$D"}, 1, "", "Cannot open file $D: it is a folder, not an archive"},
       {{"paste", "$A", "0", "$D/missing"},
@@ -143,6 +198,56 @@ TEST_F(Conventions, OptionsNamesPatternsAndExitStatus) {
   }
 }
 
+// The name field of one line of list --json, as jq -r prints it.
+std::string JsonName(const std::string& line) {
+  const std::string field = "\"name\":\"";
+  std::string name;
+  for (std::size_t i = line.find(field) + field.size(); i < line.size() && line[i] != '"'; ++i) {
+    if (line[i] == '\\') ++i;
+    name.push_back(line[i]);
+  }
+  return name;
+}
+
+TEST_F(Conventions, EveryNameListPrintsSelectsItsEntryAndNoOther) {
+  const std::string names[] = {
+      "PLAIN.BMP",       "7",           "007",       "0",           "-n",     "--name",
+      "*.PCX",           "[X].DAT",     "a b",       "back\\slash", "\\x41",  "CAF\xC9.DAT",
+      "CAF\xC3\x89.DAT", "line\nbreak", "tab\there", "quote\"s",    "it's",   "$HOME",
+      "semi;colon",      "\x7F",        "\xFF\xFE",  " lead",       "trail ", "UNITS.STR",
+      "units.str"};
+  std::vector<TNewEntry> entries;
+  for (std::size_t i = 0; i < std::size(names); ++i) {
+    entries.push_back({names[i], BytesOf("entry " + std::to_string(i))});
+  }
+  testing::WriteArchive(archive, entries);
+  const TRun list = Run({"list", "--json", "$A"});
+  ASSERT_EQ(list.status, 0) << list.err;
+  std::istringstream lines(list.out);
+  // As xargs hands them to one --name; a name that looks like an option has one of its own.
+  std::vector<std::string> all{"extract", "$A", "-o", "$D", "--name"};
+  std::size_t count = 0;
+  for (std::string line; std::getline(lines, line); ++count) {
+    const std::string name = JsonName(line);
+    EXPECT_EQ(Run({"extract", "$A", "-o", "-", "--name", name}).out,
+              "entry " + std::to_string(count))
+        << name;
+    if (name.starts_with("-")) all.push_back("--name");
+    all.push_back(name);
+  }
+  EXPECT_EQ(count, std::size(names));
+  // One line for each entry written, which begins with its name as list prints it.
+  const TRun extract = Run(all);
+  EXPECT_EQ(extract.status, 0) << extract.err;
+  std::istringstream saved(extract.out);
+  std::size_t index = 0;
+  for (std::string line; std::getline(saved, line); ++index) {
+    ASSERT_LT(index, std::size(names));
+    EXPECT_EQ(line.rfind(EscapedName(names[index]) + " Saved to ", 0), 0u) << line;
+  }
+  EXPECT_EQ(index, std::size(names));
+}
+
 TEST_F(Conventions, DashReadsStandardInputAndWritesStandardOutput) {
   TRun run = Run({"import", "$A", "B.TXT", "-"}, "BEE\n");
   EXPECT_EQ(run.status, 0) << run.err;
@@ -153,6 +258,13 @@ TEST_F(Conventions, DashReadsStandardInputAndWritesStandardOutput) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Run({"extract", "$A", "-o", "-", "B.TXT"}).out, "a longer bee\n");
   EXPECT_EQ(Run({"extract", "$A", "-o", "-", "0"}).out, "hello grep\n");
+  // decode - must be told the format: standard input has no extension.
+  run = Run({"decode", "-", "-o", "$D/p.png"}, "BM");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("give --bmp or --pcx"), std::string::npos) << run.err;
+  run = Run({"decode", "-", "--bmp", "-o", "-"}, "no picture");
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.err.find("tarvex decode: standard input: "), std::string::npos) << run.err;
 }
 
 TEST_F(Conventions, AFileThatIsNoArchiveFailsToList) {
@@ -281,8 +393,13 @@ TEST_F(Conventions, AnArchiveTheUserCannotWriteIsReadUnlessAWriteWasInterrupted)
 
 // Every usage error is said in our words: the verb, the reason, the verb's usage lines.
 TEST_F(Conventions, UsageErrorsNameTheVerbAndShowItsUsage) {
-  const std::vector<std::string> wrongs[] = {
-      {"--bogus"}, {}, {"$A", "a", "b", "c", "d", "e", "f", "-o"}, {"$A", "-o", "$D", "--yes=x"}};
+  const std::vector<std::string> wrongs[] = {{"--bogus"},
+                                             {},
+                                             {"$A", "a", "b", "c", "d", "e", "f", "-o"},
+                                             {"$A", "-o", "$D", "--yes=x"},
+                                             {"$A", "--index", "x"},
+                                             {"$A", "a", "--name"},
+                                             {"$A", "--name", "A.TXT", "--index"}};
   const char* const theirWords[] = {"not expected",  "is required",  "A subcommand",
                                     "Expected",      "required but", "Could not convert",
                                     "allowed value", "disallowed"};

@@ -27,11 +27,14 @@ struct TTraced {
 };
 
 // Runs the program with `args` under LD_DEBUG=files: the loader names every object it maps on
-// standard error, which is kept; standard output goes to /dev/null. The pack password is given,
-// so that no settings file of the user's is read.
-TTraced RunTraced(const std::vector<std::string>& args, const std::string& tool = TARVEX_TOOL) {
+// standard error, which is kept; standard output goes to /dev/null, standard input comes from
+// `input` when one is given. The pack password is given, so that no settings file of the user's
+// is read.
+TTraced RunTraced(const std::vector<std::string>& args, const std::string& tool = TARVEX_TOOL,
+                  const std::string& input = "") {
   std::string command = "TARVEX_PACK_PASSWORD=secret LD_DEBUG=files " + Quoted(tool);
   for (const std::string& arg : args) command += " " + Quoted(arg);
+  if (!input.empty()) command += " <" + Quoted(input);
   command += " 2>&1 >/dev/null";
   TTraced run;
   FILE* pipe = ::popen(command.c_str(), "r");
@@ -68,6 +71,10 @@ TEST_F(StartUp, VerbsButPasteAndPackLoadNoQt) {
       {"list", archive},
       {"check", archive},
       {"extract", archive, "-o", "-", "0"},
+      {"extract", archive, "-o", dir.path(), "--name", "TITLE.BMP"},
+      {"cat", archive, "0", "1"},
+      {"info", archive},
+      {"info", archive, "--json"},
       {"export", archive, "-o", dir.path(), "0"},
       {"decode", dir.file("TITLE.BMP.png"), "-o", "-"},
       // Help on the verbs that need Qt is answered without it.
@@ -81,6 +88,11 @@ TEST_F(StartUp, VerbsButPasteAndPackLoadNoQt) {
     EXPECT_TRUE(Maps(run, "libc.so"));
     EXPECT_FALSE(Maps(run, "libQt6")) << run.loaded;
   }
+  // decode - reads the picture in tarvex itself.
+  const TTraced run =
+      RunTraced({"decode", "-", "--bmp", "-o", "-"}, TARVEX_TOOL, dir.file("TITLE.BMP"));
+  EXPECT_EQ(run.status, 0) << run.loaded;
+  EXPECT_FALSE(Maps(run, "libQt6")) << run.loaded;
 }
 
 // tarvex hands paste and pack to their helpers, on the same streams and with their exit status.

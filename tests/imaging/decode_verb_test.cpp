@@ -155,5 +155,43 @@ TEST(DecodeVerb, ChoosesTheReaderAndReportsItsResult) {
   EXPECT_EQ(Tarvex({"decode", dir.file("P.PCX"), "-o", dir.file("no/such/folder.png")}), 4);
 }
 
+// "decode -" reads the picture from standard input and makes of it what it makes of the file.
+TEST(DecodeVerb, ReadsThePictureFromStandardInput) {
+  TTempDir dir;
+  const TBytes bmp = PalettedBmp(8, 5, 3);
+  testing::WriteFileBytes(dir.file("p.bmp"), bmp);
+  const auto run = [](const std::vector<std::string>& args, const TBytes& input, std::string& out,
+                      std::string& err) {
+    std::istringstream in(std::string(input.begin(), input.end()));
+    std::ostringstream outText, errText;
+    const int status = cli::RunTarvex(args, in, outText, errText);
+    out = outText.str();
+    err = errText.str();
+    return status;
+  };
+  std::string fromFile, fromInput, err;
+  ASSERT_EQ(run({"decode", dir.file("p.bmp"), "-o", "-"}, {}, fromFile, err), 0) << err;
+  ASSERT_EQ(run({"decode", "-", "--bmp", "-o", "-"}, bmp, fromInput, err), 0) << err;
+  EXPECT_EQ(fromInput, fromFile);
+  EXPECT_EQ(err, "standard input: 5 x 3, 8 bits per pixel, 256 colours\n");
+  ASSERT_EQ(run({"decode", "-", "--bmp", "-o", dir.file("in.png")}, bmp, fromInput, err), 0);
+  EXPECT_EQ(testing::ReadFileBytes(dir.file("in.png")), TBytes(fromFile.begin(), fromFile.end()));
+  // The reader's result, as for a file.
+  EXPECT_EQ(run({"decode", "-", "--pcx", "-o", "-"}, bmp, fromInput, err), 5) << err;
+  EXPECT_EQ(fromInput, "");
+  // Standard input that cannot be read is the reader's "cannot be opened", not a usage error.
+  const auto broken = [](const std::vector<std::string>& args, std::string& err) {
+    std::istringstream in("BM");
+    in.setstate(std::ios::badbit);
+    std::ostringstream outText, errText;
+    const int status = cli::RunTarvex(args, in, outText, errText);
+    err = errText.str();
+    return status;
+  };
+  EXPECT_EQ(broken({"decode", "-", "--bmp", "-o", dir.file("bad.png")}, err), 6);
+  EXPECT_NE(err.find("tarvex decode: standard input cannot be read"), std::string::npos) << err;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("bad.png")));
+}
+
 }  // namespace
 }  // namespace tarvex

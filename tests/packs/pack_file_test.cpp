@@ -290,18 +290,18 @@ TEST(PackBuild, OnlyAFileIsReplacedAndItKeepsItsPermissions) {
     ASSERT_EQ(::mknod(files.bed.dir.file("DEVICE.QVK").c_str(), S_IFCHR | 0600, makedev(1, 7)), 0);
     cases.push_back({"DEVICE.QVK", notRegular});
   }
-  for (const auto& [name, why] : cases) {
-    const std::string target = files.bed.dir.file(name);
+  for (const auto& c : cases) {
+    const std::string target = files.bed.dir.file(c.name);
     files.bed.frontEnd.saveFiles.push_back(target);
     try {
       SaveUpdatePack(files.bed.state, files.bed.frontEnd, files.bed.progress, {0, 1}, TestPassword,
                      DefaultHomePageUrl);
-      ADD_FAILURE() << name;
+      ADD_FAILURE() << c.name;
     } catch (const StreamError& error) {
-      EXPECT_EQ(std::string(error.what()), "Cannot create file " + target + why);
+      EXPECT_EQ(std::string(error.what()), "Cannot create file " + target + c.why);
     }
     ASSERT_EQ(::lstat(target.c_str(), &info), 0);
-    EXPECT_FALSE(S_ISREG(info.st_mode)) << name;
+    EXPECT_FALSE(S_ISREG(info.st_mode)) << c.name;
   }
   EXPECT_FALSE(std::filesystem::exists(files.bed.dir.file("ELSEWHERE")));
 }

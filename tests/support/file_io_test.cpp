@@ -124,11 +124,12 @@ TEST(ReplacingWritersTest, NonRegularTargetsAreRefusedWithoutWaiting) {
       {"FIFO", ": it is not a regular file (a device, a FIFO or a socket)"},
       {"FOLDER", ": it is a folder"},
   };
-  for (const auto& [name, why] : targets) {
-    EXPECT_EQ(FailureOf([&] { WriteWholeFile(dir.file(name), BytesOf("x")); }),
-              "Cannot create file " + dir.file(name) + why);
-    EXPECT_EQ(FailureOf([&] { WriteWholeFileIn(folder, name, name, BytesOf("x"), std::nullopt); }),
-              "Cannot create file " + name + why);
+  for (const auto& c : targets) {
+    EXPECT_EQ(FailureOf([&] { WriteWholeFile(dir.file(c.name), BytesOf("x")); }),
+              "Cannot create file " + dir.file(c.name) + c.why);
+    EXPECT_EQ(
+        FailureOf([&] { WriteWholeFileIn(folder, c.name, c.name, BytesOf("x"), std::nullopt); }),
+        "Cannot create file " + c.name + c.why);
   }
 }
 

@@ -147,9 +147,9 @@ TEST(SafeFileWriterTest, NoTargetButARegularFileIsReplacedNorOpened) {
                               {"FOLDER", ": it is a folder"},
                               {"LINK", ": it is a symbolic link"}};
   if (devices) cases.push_back({"DEVICE", notRegular});
-  for (const auto& [name, why] : cases) {
-    EXPECT_EQ(FailureOf([&] { Write(dir.file(name), "x"); }),
-              "Cannot create file " + dir.file(name) + why);
+  for (const auto& c : cases) {
+    EXPECT_EQ(FailureOf([&] { Write(dir.file(c.name), "x"); }),
+              "Cannot create file " + dir.file(c.name) + c.why);
   }
   EXPECT_EQ(FailureOf([&] { Write(dir.path() + "/", "x"); }),
             "Cannot create file " + dir.path() + "/: it is a folder");

@@ -39,6 +39,11 @@ TEST(EntryFactsTest, TheFilterMatchesPartsAndWildcardsWithoutRegardToCase) {
       {"unit1.str", "UNIT?.STR", true},
       {"A[1].DAT", "[1]", true},
       {"A[1].DAT", "A[1]*", false},
+      {"UNIT2.STR", "unit[12].str", true},
+      {"UNIT3.STR", "UNIT[12].STR", false},
+      {"UNIT3.STR", "UNIT[!12].STR", true},
+      {"MAP.PCX", "[l-n]*", true},
+      {"CAF\xC9.DAT", "caf\xE9*", true},
   };
   for (const TCase& c : cases) {
     EXPECT_EQ(EntryNameMatches(QString::fromLatin1(c.name), QString::fromLatin1(c.filter)),

@@ -67,6 +67,10 @@ TEST_F(FindAndViewTest, TheFilterShowsMatchingRowsAndCommandsActOnThemAlone) {
   EXPECT_TRUE(services->saved.empty()) << "nothing in sight is selected";
   window->SetFilterText("UNIT?.STR");
   EXPECT_EQ(VisibleRows(), QStringList({"UNIT1.STR"}));
+  window->SetFilterText("unit[!2]*");
+  EXPECT_EQ(VisibleRows(), QStringList({"UNIT1.STR", "UNIT12.STR"})) << "sets as tarvex reads them";
+  window->SetFilterText("UNIT[2-9]*");
+  EXPECT_EQ(VisibleRows(), QStringList());
   window->SetFilterText("unit");
   EXPECT_EQ(VisibleRows(), QStringList({"UNIT1.STR", "UNIT12.STR"}));
   EXPECT_EQ(Status(), "2 of 5 entries");
@@ -113,6 +117,11 @@ TEST_F(FindAndViewTest, SortingChangesTheRowsButNeitherTheIndicesNorTheArchive) 
   window->SetFilterText("B.");
   Trigger(window->M_SortSize);
   EXPECT_EQ(VisibleRows(), QStringList{"B.BMP"}) << "the filter holds in every order";
+  window->SetFilterText("");
+  EXPECT_EQ(VisibleRows(), QStringList({"A.WAV", "B.BMP", "C.DAT"}));
+  EXPECT_EQ(window->SelectedEntries(), std::vector<std::int32_t>{1})
+      << "a row out of sight keeps its selection through a sort";
+  EXPECT_EQ(window->CurrentEntry(), 1);
   EXPECT_EQ(ReadFileBytes(archive), before);
 }
 
