@@ -69,7 +69,8 @@ std::string SafeEntryFileName(const std::string& entryName) {
 }
 
 std::int32_t ExtractEntry(TVarConst& state, TFrontEnd& frontEnd,
-                          const std::vector<std::int32_t>& selected) {
+                          const std::vector<std::int32_t>& selected,
+                          std::vector<std::string>* refusals) {
   std::vector<std::int32_t> order(selected);
   std::sort(order.begin(), order.end());
   order.erase(std::unique(order.begin(), order.end()), order.end());
@@ -107,6 +108,7 @@ std::int32_t ExtractEntry(TVarConst& state, TFrontEnd& frontEnd,
     if (WriteWholeFileIn(*folder, fileName, target, bytes, state.WarStream->Identity()) ==
         TFolderWrite::SymbolicLink) {
       frontEnd.SetStatusText(name + " Not Saved: " + shown + " is a symbolic link");
+      if (refusals) refusals->push_back(name + " was not saved: it is a symbolic link");
       ++refused;
       continue;
     }

@@ -24,10 +24,12 @@ void ReadEntryToWorkFile(TVarConst& state, std::int32_t index);
 // a name that an earlier file of this extract has with the entry's index added
 // (TEntryFileNames), which the status text says.
 // A symbolic link in a file's place is not followed: that entry is refused with a status text and
-// the others go on. Returns the number of entries refused so. The open archive itself is never a
-// target: "Cannot create file %s".
+// the others go on. Returns the number of entries refused so; `refusals`, when given, receives
+// for each of them "NAME was not saved: it is a symbolic link". The open archive itself is never
+// a target: "Cannot create file %s".
 std::int32_t ExtractEntry(TVarConst& state, TFrontEnd& frontEnd,
-                          const std::vector<std::int32_t>& selected);
+                          const std::vector<std::int32_t>& selected,
+                          std::vector<std::string>* refusals = nullptr);
 
 // A file name for an entry name that cannot leave the folder it is written in: separators,
 // drive colons and control bytes become "_", and a name of dots only (such as "..") or an empty

@@ -149,7 +149,7 @@ void TEntryWrites::Flush() {
     if (state_.History) {
       std::string step = planned.front().before.NameText();
       if (planned.size() > 1) step += " and " + PlainDecimal(planned.size() - 1) + " more";
-      state_.History->Record(step, kept, file);
+      state_.History->Record(step, kept, file, planned.size());
     }
   } catch (...) {
     // What is held in memory describes the archive as it was.

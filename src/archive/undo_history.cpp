@@ -101,7 +101,8 @@ std::string TUndoHistory::NextStepPath(std::uint64_t journalBytes) {
   return folder_ + "/step-" + std::to_string(nextNumber_);
 }
 
-void TUndoHistory::Record(const std::string& entryName, bool kept, const TWarFile& file) {
+void TUndoHistory::Record(const std::string& entryName, bool kept, const TWarFile& file,
+                          std::size_t entries) {
   const std::string path =
       folder_.empty() ? std::string() : folder_ + "/step-" + std::to_string(nextNumber_);
   ++nextNumber_;
@@ -125,9 +126,82 @@ void TUndoHistory::Record(const std::string& entryName, bool kept, const TWarFil
     return;
   }
   const std::optional<std::uint64_t> size = RegularFileSize(path);
-  steps_.push_back({path, entryName, size.value_or(0), sizeAfter, written});
+  TStep step;
+  step.path = path;
+  step.entryName = entryName;
+  step.bytes = size.value_or(0);
+  step.sizeAfter = sizeAfter;
+  step.written = written;
+  step.entries = entries;
+  if (openCommand_ != 0) {
+    step.command = openCommand_;
+    step.label = openLabel_;
+    step.counted = true;
+  } else {
+    step.command = nextCommand_++;
+    step.label = "Update " + entryName;
+  }
+  steps_.push_back(std::move(step));
   bytesKept_ += steps_.back().bytes;
   while (bytesKept_ > limitBytes_ && !steps_.empty()) DropOldest();
+}
+
+void TUndoHistory::BeginCommand(std::string label) {
+  openCommand_ = nextCommand_++;
+  openLabel_ = std::move(label);
+}
+
+void TUndoHistory::EndCommand() {
+  openCommand_ = 0;
+  openLabel_.clear();
+}
+
+std::size_t TUndoHistory::NewestCommandBegin() const {
+  std::size_t begin = steps_.size();
+  while (begin > 0 && steps_[begin - 1].command == steps_.back().command) --begin;
+  return begin;
+}
+
+std::string TUndoHistory::NextUndoLabel() const {
+  if (steps_.empty()) return {};
+  const TStep& newest = steps_.back();
+  if (!newest.counted) return newest.label;
+  std::size_t entries = 0;
+  for (std::size_t i = NewestCommandBegin(); i < steps_.size(); ++i) entries += steps_[i].entries;
+  return newest.label + " (" + std::to_string(entries) + (entries == 1 ? " entry)" : " entries)");
+}
+
+std::string TUndoHistory::StepRefusal(const TStep& step, const TWarFile& file, bool& cut) const {
+  cut = false;
+  const std::optional<TJournalContents> contents = ReadJournal(step.path);
+  if (!contents || !(contents->identity == file.Identity()) ||
+      contents->archiveSize > step.sizeAfter) {
+    cut = true;
+    return "Undo can go back no further";
+  }
+  // Appended bytes stay in the file after an undo, so a file longer than the step left it is
+  // fine; a shorter one lost bytes the change wrote.
+  if (file.Size() < step.sizeAfter ||
+      WrittenBytesSum(file, *contents, step.sizeAfter) != step.written) {
+    return step.entryName +
+           " was changed by another program since; Undo would overwrite that change";
+  }
+  return {};
+}
+
+std::string TUndoHistory::UndoRefusal(const TVarConst& state, bool readBack) const {
+  if (steps_.empty() || !state.WarStream) {
+    return cut_ ? "Undo can go back no further" : "Nothing to undo";
+  }
+  if (!readBack) return {};
+  try {
+    bool cut = false;
+    // The older steps of the command may have written what a newer one wrote over: only the
+    // newest is known to hold its own bytes before anything is put back.
+    return StepRefusal(steps_.back(), *state.WarStream, cut);
+  } catch (const StreamError& failure) {
+    return failure.what();
+  }
 }
 
 void TUndoHistory::DropOldest() {
@@ -143,42 +217,67 @@ bool TUndoHistory::Undo(TVarConst& state, TFrontEnd& frontEnd) {
     return false;
   }
   TWarFile& file = *state.WarStream;
-  const TStep step = steps_.back();
-  const std::optional<TJournalContents> contents = ReadJournal(step.path);
-  if (!contents || !(contents->identity == file.Identity()) ||
-      contents->archiveSize > step.sizeAfter) {
-    // A step that cannot be trusted any more ends the history here.
-    while (!steps_.empty()) DropOldest();
-    frontEnd.SetStatusText("Undo can go back no further");
-    return false;
+  const std::uint64_t command = steps_.back().command;
+  const std::string label = NextUndoLabel();
+  std::size_t undone = 0;
+  std::string restored;
+  std::string stoppedBy;
+  // The command's steps go back newest first; each is checked just before it is put back, when
+  // the bytes it wrote are again what it left.
+  while (!steps_.empty() && steps_.back().command == command) {
+    const TStep step = steps_.back();
+    bool cut = false;
+    const std::string refusal = StepRefusal(step, file, cut);
+    if (!refusal.empty()) {
+      // A step that cannot be trusted any more ends the history here.
+      if (cut) {
+        while (!steps_.empty()) DropOldest();
+      }
+      if (undone == 0) {
+        frontEnd.SetStatusText(refusal);
+        return false;
+      }
+      stoppedBy = refusal;
+      break;
+    }
+    const std::optional<TJournalContents> contents = ReadJournal(step.path);
+    if (!contents) {
+      while (!steps_.empty()) DropOldest();
+      if (undone == 0) {
+        frontEnd.SetStatusText("Undo can go back no further");
+        return false;
+      }
+      stoppedBy = "Undo can go back no further";
+      break;
+    }
+    std::vector<TByteRange> ranges;
+    for (const TJournalContents::TSaved& saved : contents->ranges) {
+      ranges.push_back({saved.offset, saved.length});
+    }
+    {
+      TArchiveTransaction transaction(file, ranges);
+      PutBackOldBytes(step.path, *contents, file, false);
+      transaction.Commit();
+    }
+    RemoveFileIfPresent(step.path);
+    bytesKept_ -= step.bytes;
+    steps_.pop_back();
+    ++undone;
+    restored = step.entryName;
   }
-  // Appended bytes stay in the file after an undo, so a file longer than the step left it is
-  // fine; a shorter one lost bytes the change wrote.
-  if (file.Size() < step.sizeAfter ||
-      WrittenBytesSum(file, *contents, step.sizeAfter) != step.written) {
-    frontEnd.SetStatusText(
-        step.entryName + " was changed by another program since; Undo would overwrite that change");
-    return false;
-  }
-  std::vector<TByteRange> ranges;
-  for (const TJournalContents::TSaved& saved : contents->ranges) {
-    ranges.push_back({saved.offset, saved.length});
-  }
-  {
-    TArchiveTransaction transaction(file, ranges);
-    PutBackOldBytes(step.path, *contents, file, false);
-    transaction.Commit();
-  }
-  RemoveFileIfPresent(step.path);
-  bytesKept_ -= step.bytes;
-  steps_.pop_back();
+  lastUndone_ = undone;
   state.EntryCount = ReadWarDirectory(state);
   frontEnd.EntryListReset();
-  frontEnd.SetStatusText(step.entryName + " restored");
+  if (!stoppedBy.empty()) {
+    frontEnd.SetStatusText(label + " partly undone: " + stoppedBy);
+  } else {
+    frontEnd.SetStatusText(undone == 1 ? restored + " restored" : label + " undone");
+  }
   return true;
 }
 
 void TUndoHistory::Clear() {
+  EndCommand();
   while (!steps_.empty()) {
     RemoveFileIfPresent(steps_.front().path);
     steps_.pop_front();

@@ -34,7 +34,23 @@ class TUndoHistory {
   // lies at the path NextStepPath gave. A change that was not kept (or whose bytes cannot be read
   // back) cuts the history: steps older than it can no longer be put back. Reads only the bytes
   // the change wrote; never throws.
-  void Record(const std::string& entryName, bool kept, const TWarFile& file);
+  // `entries` is how many entries the change wrote.
+  void Record(const std::string& entryName, bool kept, const TWarFile& file,
+              std::size_t entries = 1);
+
+  // The changes recorded from BeginCommand to EndCommand are one command's (`label`, e.g. "Load
+  // QVK Update Pack"): Undo puts them all back at once. A change recorded outside a command is
+  // one of its own, labelled "Update NAME".
+  void BeginCommand(std::string label);
+  void EndCommand();
+
+  // What Undo would put back: "Update UNITS.STR", "Load QVK Update Pack (300 entries)"; empty
+  // when there is nothing to undo.
+  std::string NextUndoLabel() const;
+  // Why Undo would write nothing, as it would say it ("Nothing to undo", "Undo can go back no
+  // further", "NAME was changed by another program since; ..."); empty when it can undo. Reads
+  // back the bytes the newest command wrote when `readBack`; never throws.
+  std::string UndoRefusal(const TVarConst& state, bool readBack = true) const;
 
   // Edit > Undo. Status "NAME restored", "Nothing to undo", or "Undo can go back no further"
   // when older steps were dropped. True when the archive was written; the directory table is
@@ -43,6 +59,8 @@ class TUndoHistory {
   // program since; Undo would overwrite that change". Throws StreamError as any write does; the
   // step stays for another try.
   bool Undo(TVarConst& state, TFrontEnd& frontEnd);
+  // How many recorded changes the last Undo that wrote put back (all of one command's).
+  std::size_t LastUndoneSteps() const { return lastUndone_; }
 
   // The archive was closed (or another opened): the history ends.
   void Clear();
@@ -57,7 +75,16 @@ class TUndoHistory {
     std::uint64_t bytes = 0;
     std::int64_t sizeAfter = 0;  // of the archive right after the change
     std::uint64_t written = 0;   // checksum of the bytes the change wrote
+    std::uint64_t command = 0;   // steps of one command share it
+    std::string label;           // the command's
+    bool counted = false;        // the label is followed by the command's count of entries
+    std::size_t entries = 0;
   };
+  // The steps of the newest command, oldest first, as indices into steps_.
+  std::size_t NewestCommandBegin() const;
+  // Empty when the step may be put back now, else why not. `cut` is set when the history can no
+  // longer be trusted from this step on.
+  std::string StepRefusal(const TStep& step, const TWarFile& file, bool& cut) const;
   void DropOldest();
   void RemoveFolder();
 
@@ -68,6 +95,27 @@ class TUndoHistory {
   std::uint64_t bytesKept_ = 0;
   std::uint64_t nextNumber_ = 1;
   bool cut_ = false;
+  std::uint64_t nextCommand_ = 1;
+  std::uint64_t openCommand_ = 0;  // 0: none
+  std::string openLabel_;
+  std::size_t lastUndone_ = 0;
+};
+
+// One command's changes, recorded as one step of the history while it lives (none without a
+// history).
+class TUndoCommand {
+ public:
+  TUndoCommand(TUndoHistory* history, std::string label) : history_(history) {
+    if (history_) history_->BeginCommand(std::move(label));
+  }
+  TUndoCommand(const TUndoCommand&) = delete;
+  TUndoCommand& operator=(const TUndoCommand&) = delete;
+  ~TUndoCommand() {
+    if (history_) history_->EndCommand();
+  }
+
+ private:
+  TUndoHistory* history_;
 };
 
 // Removes the history folders in `cacheFolder` left by sessions that ended without closing

@@ -1,5 +1,6 @@
 #include "archive/entry_data.h"
 #include "archive/entry_writes.h"
+#include "archive/undo_history.h"
 #include "packs/info_text.h"
 #include "packs/pack_commands.h"
 #include "packs/pack_payload.h"
@@ -71,6 +72,8 @@ TApplyEnd ApplyRecords(TVarConst& state, TPackProgress& progress, TPackPayloadRe
 
 TApplyEnd ApplyPayload(TVarConst& state, TFrontEnd& frontEnd, TPackProgress& progress,
                        TPackPayloadReader& reader, std::uint32_t& notApplied) {
+  // However many groups the entries go in, one Undo takes the whole pack back.
+  const TUndoCommand command(state.History.get(), "Load QVK Update Pack");
   TEntryWrites writes(state, frontEnd);
   TApplyEnd end = TApplyEnd::Complete;
   try {

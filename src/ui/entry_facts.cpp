@@ -23,7 +23,8 @@ bool EntryNameMatches(const QString& name, const QString& filter) {
          });
 }
 
-std::vector<std::int32_t> SortedEntryOrder(const TVarConst& state, TSortOrder order) {
+std::vector<std::int32_t> SortedEntryOrder(const TVarConst& state, TSortOrder order,
+                                           const std::set<std::int32_t>* written) {
   std::vector<std::int32_t> rows(static_cast<std::size_t>(std::max(0, state.EntryCount)));
   std::iota(rows.begin(), rows.end(), 0);
   const auto& entries = state.WarEntries;
@@ -49,6 +50,16 @@ std::vector<std::int32_t> SortedEntryOrder(const TVarConst& state, TSortOrder or
         return static_cast<int>(EntryKindOf(record(a).NameText())) <
                static_cast<int>(EntryKindOf(record(b).NameText()));
       });
+      break;
+    case TSortOrder::Offset:
+      std::stable_sort(rows.begin(), rows.end(), [&](std::int32_t a, std::int32_t b) {
+        return record(a).Offset < record(b).Offset;
+      });
+      break;
+    case TSortOrder::Written:
+      if (written == nullptr) break;
+      std::stable_partition(rows.begin(), rows.end(),
+                            [&](std::int32_t a) { return written->count(a) != 0; });
       break;
   }
   return rows;
@@ -82,9 +93,7 @@ std::vector<std::string> EntryProblems(const TVarConst& state, std::int32_t inde
   return problems;
 }
 
-namespace {
-
-QString KindText(TEntryKind kind) {
+QString EntryKindText(TEntryKind kind) {
   switch (kind) {
     case TEntryKind::ekBitmap:
       return QStringLiteral("BMP picture");
@@ -100,14 +109,12 @@ QString KindText(TEntryKind kind) {
   return QStringLiteral("Other");
 }
 
-}  // namespace
-
 QString EntryTooltip(const TVarConst& state, std::int32_t index, std::int64_t fileSize) {
   if (index < 0 || index >= state.EntryCount) return {};
   const TWarDirEntry& entry = state.WarEntries[static_cast<std::size_t>(index)];
   QStringList lines;
   lines << TextOfEntryName(entry.NameText());
-  lines << QStringLiteral("Kind: ") + KindText(EntryKindOf(entry.NameText()));
+  lines << QStringLiteral("Kind: ") + EntryKindText(EntryKindOf(entry.NameText()));
   lines << QStringLiteral("Size: ") + QString::fromStdString(FormatThousands(entry.Size)) +
                QStringLiteral(" bytes");
   lines << QStringLiteral("Offset: ") + QString::fromStdString(FormatThousands(entry.Offset)) +

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -17,11 +18,15 @@ bool EntryNameMatches(const QString& name, const QString& filter);
 
 // The orders the list can show its rows in. Whatever the order, a row stands for its entry's
 // index in the directory, which the order never changes.
-enum class TSortOrder { Archive, Name, Size, Kind };
+enum class TSortOrder { Archive, Name, Size, Kind, Offset, Written };
 
 // The entry indices 0 to EntryCount - 1 in `order`; entries that compare equal keep their
-// archive order.
-std::vector<std::int32_t> SortedEntryOrder(const TVarConst& state, TSortOrder order);
+// archive order. By Written, the entries in `written` come first.
+std::vector<std::int32_t> SortedEntryOrder(const TVarConst& state, TSortOrder order,
+                                           const std::set<std::int32_t>* written = nullptr);
+
+// The kind as the list's tooltip and Details view name it ("BMP picture", "Text", ...).
+QString EntryKindText(TEntryKind kind);
 
 // What is wrong with entry `index` as the directory describes it: bytes past the end of a file
 // of `fileSize` bytes, bytes inside the directory, bytes shared with another entry (by name).

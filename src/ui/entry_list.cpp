@@ -1,14 +1,17 @@
 #include "ui/entry_list.h"
 
 #include <QDragEnterEvent>
+#include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QStandardItemModel>
 #include <QToolTip>
 #include <QUrl>
 
 #include "support/formatting.h"
+#include "ui/entry_facts.h"
 #include "ui/ui_text.h"
 
 namespace tarvex {
@@ -47,6 +50,42 @@ QString SelectionTotalText(std::int64_t total) {
   // The total is summed in 64 bits: 3000 entries of up to 2 GB each do not fit in 32.
   if (total <= 1024) return QString::fromStdString(FormatThousands(total) + " bytes");
   return QString::fromStdString(FormatThousands(total / 1024) + " Kb");
+}
+
+QString DetailsHeading(TDetailsColumn column) {
+  switch (column) {
+    case TDetailsColumn::Name:
+      return QStringLiteral("Name");
+    case TDetailsColumn::Size:
+      return QStringLiteral("Size");
+    case TDetailsColumn::Kind:
+      return QStringLiteral("Kind");
+    case TDetailsColumn::Offset:
+      return QStringLiteral("Offset");
+    case TDetailsColumn::Written:
+      break;
+  }
+  return QStringLiteral("Written");
+}
+
+QString DetailsCellText(const TVarConst& state, std::int32_t index, TDetailsColumn column,
+                        bool written) {
+  if (index < 0 || index >= state.EntryCount) return {};
+  const TWarDirEntry& record = state.WarEntries[static_cast<std::size_t>(index)];
+  switch (column) {
+    case TDetailsColumn::Name:
+      return TextOfEntryName(record.NameText());
+    case TDetailsColumn::Size:
+      return SizeText(record.Size);
+    case TDetailsColumn::Kind:
+      return EntryKindText(EntryKindOf(record.NameText()));
+    case TDetailsColumn::Offset:
+      return QStringLiteral("0x") +
+             QStringLiteral("%1").arg(std::uint32_t(record.Offset), 8, 16, QChar(u'0')).toUpper();
+    case TDetailsColumn::Written:
+      break;
+  }
+  return written ? QStringLiteral("yes") : QString();
 }
 
 TRowLayout LayoutRow(int rowWidth, int iconWidth, int boldNameWidth, int boldSizeWidth) {
@@ -103,6 +142,13 @@ void TEntryListDelegate::DrawBmpFileType(QPainter& painter, const QStyleOptionVi
     size = state_.WarEntries[static_cast<std::size_t>(entry)].Size;
   }
   const bool written = written_ != nullptr && written_->count(entry) != 0;
+  if (details_ != nullptr) {
+    if (!icon.isNull()) painter.drawPixmap(rect.left() + 2, rect.top() + 2, icon);
+    DrawDetailsRow(painter, option, row, foreground);
+    painter.restore();
+    if (option.state & QStyle::State_HasFocus) DrawFocusFrame(painter, rect, foreground);
+    return;
+  }
   // A written entry's size is followed by a dot, a mark of this session.
   const QString sizeText = SizeText(size) + (written ? QStringLiteral(" \u2022") : QString());
 
@@ -139,6 +185,35 @@ bool TEntryRow::operator<(const QListWidgetItem& other) const {
   return row != nullptr ? rank < row->rank : QListWidgetItem::operator<(other);
 }
 
+void TEntryListDelegate::DrawDetailsRow(QPainter& painter, const QStyleOptionViewItem& option,
+                                        const QModelIndex& row, const QColor& foreground) const {
+  const QRect rect = option.rect;
+  const QVariant entryData = row.data(EntryIndexRole);
+  const int entry = entryData.isValid() ? entryData.toInt() : row.row();
+  const bool written = written_ != nullptr && written_->count(entry) != 0;
+  painter.setPen(foreground);
+  painter.setFont(option.font);
+  for (int column = 0; column < DetailsColumnCount; ++column) {
+    const auto which = static_cast<TDetailsColumn>(column);
+    const int left = details_->sectionViewportPosition(column);
+    const int width = details_->sectionSize(column);
+    // The name column starts after the icon, as the list's own rows do.
+    const int indent = which == TDetailsColumn::Name ? 24 : 4;
+    const QRect cell(rect.left() + left + indent, rect.top(), width - indent - 2, rect.height());
+    if (cell.width() <= 0) continue;
+    const QString text = which == TDetailsColumn::Name
+                             ? row.data(Qt::DisplayRole).toString()
+                             : DetailsCellText(state_, entry, which, written);
+    const Qt::Alignment align = which == TDetailsColumn::Size || which == TDetailsColumn::Offset
+                                    ? Qt::AlignRight
+                                    : Qt::AlignLeft;
+    painter.save();
+    painter.setClipRect(cell.intersected(rect));
+    painter.drawText(cell, align | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    painter.restore();
+  }
+}
+
 QStringList DroppedFiles(const QMimeData* data) {
   QStringList files;
   if (data == nullptr) return files;
@@ -157,6 +232,46 @@ TEntryListBox::TEntryListBox(QWidget* parent) : QListWidget(parent) {
   setTextElideMode(Qt::ElideNone);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   connect(this, &QListWidget::clicked, this, [this] { clickedOnRelease_ = true; });
+
+  header_ = new QHeaderView(Qt::Horizontal, this);
+  header_->setObjectName("LV_Header");
+  auto* headings = new QStandardItemModel(0, DetailsColumnCount, header_);
+  for (int column = 0; column < DetailsColumnCount; ++column) {
+    headings->setHorizontalHeaderItem(
+        column, new QStandardItem(DetailsHeading(static_cast<TDetailsColumn>(column))));
+  }
+  header_->setModel(headings);
+  header_->setSectionsClickable(true);
+  header_->setSortIndicatorShown(true);
+  header_->setSortIndicator(-1, Qt::AscendingOrder);
+  header_->setStretchLastSection(true);
+  header_->setFocusPolicy(Qt::NoFocus);
+  const int widths[DetailsColumnCount] = {120, 70, 80, 84, 60};
+  for (int column = 0; column < DetailsColumnCount; ++column) {
+    header_->resizeSection(column, widths[column]);
+  }
+  header_->hide();
+  connect(header_, &QHeaderView::sectionResized, viewport(), [this] { viewport()->update(); });
+}
+
+void TEntryListBox::SetDetails(bool on) {
+  details_ = on;
+  header_->setVisible(on);
+  if (auto* rows = dynamic_cast<TEntryListDelegate*>(itemDelegate())) {
+    rows->SetDetailsHeader(on ? header_ : nullptr);
+  }
+  updateGeometries();
+  viewport()->update();
+}
+
+void TEntryListBox::updateGeometries() {
+  const int top = details_ ? header_->sizeHint().height() : 0;
+  setViewportMargins(0, top, 0, 0);
+  QListWidget::updateGeometries();
+  if (details_) {
+    const QRect area = viewport()->geometry();
+    header_->setGeometry(area.left(), area.top() - top, area.width(), top);
+  }
 }
 
 void TEntryListBox::RestoreBeforeUserChange() {
@@ -166,6 +281,12 @@ void TEntryListBox::RestoreBeforeUserChange() {
 }
 
 void TEntryListBox::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && currentIndex().isValid()) {
+    event->accept();
+    emit RowEntered();
+    return;
+  }
   currentBefore_ = currentRow();
   selectionBefore_ = selectionModel()->selection();
   QListWidget::keyPressEvent(event);

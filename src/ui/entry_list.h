@@ -12,6 +12,8 @@
 
 #include "archive/var_const.h"
 
+class QHeaderView;
+
 namespace tarvex {
 
 inline constexpr int EntryRowHeight = 18;
@@ -48,6 +50,9 @@ class TEntryListDelegate : public QStyledItemDelegate {
   void SetIcons(const std::array<QPixmap, 5>& icons) { icons_ = icons; }
   // The entries written in this session: their size is followed by a small dot.
   void SetWrittenEntries(const std::set<std::int32_t>* written) { written_ = written; }
+  // The header of the Details view, whose sections place the columns; none for the list's own
+  // rows.
+  void SetDetailsHeader(const QHeaderView* header) { details_ = header; }
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override;
@@ -61,7 +66,21 @@ class TEntryListDelegate : public QStyledItemDelegate {
   const TVarConst& state_;
   std::array<QPixmap, 5> icons_;
   const std::set<std::int32_t>* written_ = nullptr;
+  const QHeaderView* details_ = nullptr;
+
+  void DrawDetailsRow(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& row,
+                      const QColor& foreground) const;
 };
+
+// The columns of the Details view, in their order.
+enum class TDetailsColumn { Name, Size, Kind, Offset, Written };
+inline constexpr int DetailsColumnCount = 5;
+
+// The headings of the Details view's columns.
+QString DetailsHeading(TDetailsColumn column);
+// What a column shows for entry `index`; `written`: the entry was written in this session.
+QString DetailsCellText(const TVarConst& state, std::int32_t index, TDetailsColumn column,
+                        bool written);
 
 // The list box LV. A click runs the viewer, and so does a change of the selection or of the
 // focused row made with the keyboard, or by dragging the mouse from one row to another (which Qt
@@ -77,6 +96,11 @@ class TEntryListBox : public QListWidget {
   // The line shown where the rows would be while the list has none.
   static QString EmptyHint();
 
+  // The Details view: the same rows in columns under a header whose sections sort.
+  void SetDetails(bool on);
+  bool Details() const { return details_; }
+  QHeaderView* DetailsHeader() const { return header_; }
+
   // Files dropped onto the list, with the row under the drop (none below the last row).
   std::function<void(const QStringList&, std::optional<int>)> OnFilesDropped;
   // The tooltip of a row.
@@ -87,6 +111,8 @@ class TEntryListBox : public QListWidget {
  signals:
   void KeyboardSelectionChanged();
   void MouseSelectionChanged();
+  // Enter on the focused row.
+  void RowEntered();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -94,6 +120,7 @@ class TEntryListBox : public QListWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   bool viewportEvent(QEvent* event) override;
+  void updateGeometries() override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -105,6 +132,8 @@ class TEntryListBox : public QListWidget {
   int currentBefore_ = -1;
   QItemSelection selectionBefore_;
   bool clickedOnRelease_ = false;
+  QHeaderView* header_ = nullptr;
+  bool details_ = false;
 };
 
 // The role that carries an entry's TEntryKind.

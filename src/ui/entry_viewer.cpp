@@ -26,6 +26,11 @@ void TF_Main::ClearPicture() {
 
 void TF_Main::ShowPicture(std::int32_t index, const QImage& picture, bool upsideDown) {
   img->SetPicture(picture, upsideDown);
+  if (index >= 0 && index < state_.EntryCount) {
+    img->setAccessibleName(
+        TextOfEntryName(state_.WarEntries[static_cast<std::size_t>(index)].NameText()) +
+        QStringLiteral(", picture %1 by %2 pixels").arg(picture.width()).arg(picture.height()));
+  }
   img->resize(picture.size());
   ApplyZoom();
   pictureEntry_ = index;

@@ -90,6 +90,7 @@ TF_Main::TF_Main(TVarConst& state, std::unique_ptr<TWindowServices> services, QW
   SB = new TStatusBar(this);
   SB->setObjectName("SB");
   setStatusBar(SB);
+  BuildKeyboardAndAccess();
   InitAll();
 }
 
@@ -135,6 +136,9 @@ void TF_Main::BuildMenus() {
   M_Edit = menuBar()->addMenu("&Edit");
   M_Edit->setObjectName("M_Edit");
   M_Undo = action(M_Edit, "M_Undo", "&Undo", QKeySequence("Ctrl+Z"), [this] { UndoChange(); });
+  M_Edit->setToolTipsVisible(true);
+  // Opening the menu is when what Undo would do is worth reading the archive for.
+  connect(M_Edit, &QMenu::aboutToShow, this, [this] { RefreshUndoAction(true); });
   M_N5 = separator(M_Edit, "M_N5");
   M_Copy = action(M_Edit, "M_Copy", "&Copy", QKeySequence("Ctrl+C"), {});
   connect(M_Copy, &QAction::triggered, this,
@@ -338,6 +342,7 @@ void TF_Main::BuildPanels() {
   M->setObjectName("M");
   M->SetWindowShortcutTest([this](const QKeySequence& keys) { return IsWindowShortcut(keys); });
   connect(M, &QPlainTextEdit::textChanged, this, [this] { Command([this] { UpdateText(M); }); });
+  connect(M, &QPlainTextEdit::undoAvailable, this, [this] { RefreshUndoAction(); });
   editorLayout->addWidget(M);
   TB_M = new QWidget(P_M);
   TB_M->setObjectName("TB_M");
@@ -365,6 +370,7 @@ void TF_Main::InitAll() {
   B_ReloadTXt->setEnabled(false);
   RefreshListFacts();
   setWindowTitle(QString::fromLatin1(ProductTitle.data(), ProductTitle.size()));
+  RefreshUndoAction();
 }
 
 // The window's position is that of its frame; its width and height are those of its inside, which
@@ -459,6 +465,15 @@ bool TF_Main::eventFilter(QObject* watched, QEvent* event) {
     E_Filter->clear();
     return true;
   }
+  if (watched == E_Filter && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down) {
+    MoveFromFindFieldIntoList();
+    return true;
+  }
+  if ((watched == P_M || watched == HexView) &&
+      (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)) {
+    UpdateViewerTabStops();
+  }
   // The list would take Ctrl+C for itself; the window's shortcuts come first.
   if (watched == LV && event->type() == QEvent::ShortcutOverride &&
       IsShortcutOf(static_cast<QKeyEvent*>(event),
@@ -508,6 +523,10 @@ QList<QAction*> TF_Main::CommandActions() const {
           M_SortName,
           M_SortSize,
           M_SortKind,
+          M_SortOffset,
+          M_SortWritten,
+          M_SortReverse,
+          M_Details,
           M_ZoomFit,
           M_Zoom100,
           M_Zoom200,

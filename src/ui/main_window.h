@@ -125,6 +125,13 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   int VisibleEntryCount() const;
   void SetSortOrder(TSortOrder order);
   TSortOrder SortOrder() const { return sortOrder_; }
+  // The sort order read backwards (View > Sort by > Reverse Order, a second click on a header).
+  void SetSortReversed(bool reversed);
+  bool SortReversed() const { return sortReversed_; }
+  // A click on the Details view's header: sorts by that column, a second click reverses.
+  void SortByColumn(int column);
+  // View > Details: the list as columns under a header.
+  void SetDetailsView(bool on);
   // The picture zoom: a factor, or 0 to fit the picture into the window. It stays when another
   // picture is shown.
   void SetZoom(double zoom);
@@ -144,6 +151,9 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   virtual void UpdateText(QObject* sender);
   void UpdateForm();
   void ShowSelectionTotal();
+  // Edit > Undo names what it would undo, and is disabled, saying why in its tooltip, when it
+  // would undo nothing. `readBack` checks the archive for changes by another program too.
+  void RefreshUndoAction(bool readBack = false);
 
   // ---- TFrontEnd ----
   void SetStatusText(const std::string& text) override;
@@ -200,6 +210,10 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   QAction* M_SortName = nullptr;
   QAction* M_SortSize = nullptr;
   QAction* M_SortKind = nullptr;
+  QAction* M_SortOffset = nullptr;
+  QAction* M_SortWritten = nullptr;
+  QAction* M_SortReverse = nullptr;
+  QAction* M_Details = nullptr;
   QActionGroup* ZoomGroup = nullptr;
   QAction* M_ZoomFit = nullptr;
   QAction* M_Zoom100 = nullptr;
@@ -267,6 +281,18 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   void BuildToolBar();
   void BuildPanels();
   void BuildWorkbenchMenus();
+  // The keys and names for keyboard and assistive tools: shortcuts beyond the menu's, the way
+  // from the find field into the list, the tab stops, and the controls' accessible names.
+  void BuildKeyboardAndAccess();
+  void MoveFromFindFieldIntoList();
+  void ShowEnteredRow();
+  // Only the viewer control in front is a tab stop.
+  void UpdateViewerTabStops();
+  // What assistive tools read for each row: the name and size, and the other facts.
+  void RefreshAccessibleRows();
+  void ShowSortInHeader();
+  // The entries in the list's order: the sort order, reversed when asked.
+  std::vector<std::int32_t> ListOrder() const;
   QWidget* BuildFilterField(QWidget* parent);
   void ApplyFilter();
   void RefreshListFacts();
@@ -304,6 +330,11 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   // Update: writes the editor's text into its entry. True when it was written.
   bool WriteTextBack();
   void MarkTextUnchanged();
+  // Ctrl+V into the editor: `text` appended as its new last lines.
+  void AppendEditorLines(const QString& text);
+  // After a command that wrote entries: the entry `shown` is shown anew when one of the changes
+  // recorded since `changesBefore` wrote it. True when it was.
+  bool ShowAnewIfWritten(std::optional<std::int32_t> shown, std::size_t changesBefore);
   void ShowPictureEntry(std::int32_t index, const std::string& name, TEntryKind kind);
 
   TVarConst& state_;
@@ -324,12 +355,17 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   // A file that the next open dialog answers with instead of asking (drops).
   std::optional<QString> presetOpenFile_;
   TSortOrder sortOrder_ = TSortOrder::Archive;
+  bool sortReversed_ = false;
   double zoom_ = 1.0;
   bool hexAlways_ = false;
   std::set<std::int32_t> written_;
   // This session's writes in their order, which Undo takes back from the end.
   std::vector<std::vector<std::int32_t>> writes_;  // per change, oldest first
   std::unique_ptr<QTemporaryDir> dragFolder_;
+  // The directory is read again by Undo, which is no new archive: the find field stays.
+  bool rereadingDirectory_ = false;
+  // The find field's text as the filter last applied it.
+  QString appliedFilter_;
   bool exited_ = false;
 };
 

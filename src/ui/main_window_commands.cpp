@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QListWidgetItem>
 #include <QPushButton>
 #include <QToolButton>
@@ -13,6 +14,7 @@
 #include "paste/clipboard_paste.h"
 #include "support/file_io.h"
 #include "support/folders.h"
+#include "support/formatting.h"
 #include "support/settings.h"
 #include "ui/entry_list.h"
 #include "ui/hex_view.h"
@@ -52,6 +54,25 @@ void TF_Main::Command(const std::function<void()>& body) {
   } catch (const std::exception& failure) {
     ShowErrorBox(TextFromCore(failure.what()));
   }
+  RefreshUndoAction();
+}
+
+void TF_Main::RefreshUndoAction(bool readBack) {
+  if (longCommand_ || !M_Undo) return;
+  QString what;
+  QString refusal;
+  if (TextEdited() && M->document()->isUndoAvailable()) {
+    what = QStringLiteral("Typing");
+  } else if (!state_.History) {
+    refusal = QStringLiteral("Nothing to undo");
+  } else {
+    refusal = TextFromCore(state_.History->UndoRefusal(state_, readBack));
+    what = StatusTextFromCore(state_.History->NextUndoLabel(), eightBitNames_);
+  }
+  const QString text = what.isEmpty() ? QStringLiteral("&Undo") : QStringLiteral("&Undo ") + what;
+  M_Undo->setText(text);
+  M_Undo->setEnabled(refusal.isEmpty());
+  M_Undo->setToolTip(refusal.isEmpty() ? QString(text).remove(u'&') : refusal);
 }
 
 void TF_Main::ShowErrorBox(const QString& message) {
@@ -128,7 +149,17 @@ void TF_Main::OpenWarDIRfromMRU(QObject* sender, const std::string& fileName) {
 void TF_Main::ExtractEntry() {
   const auto selected = SelectedEntries();
   if (selected.empty()) return;
-  tarvex::ExtractEntry(state_, *this, selected);
+  std::vector<std::string> refusals;
+  tarvex::ExtractEntry(state_, *this, selected, &refusals);
+  // The status shows the last entry's outcome only: the refused ones are named once more at the
+  // end.
+  if (selected.size() > 1 && !refusals.empty()) {
+    std::string said = PlainDecimal(static_cast<std::int64_t>(selected.size() - refusals.size())) +
+                       " of " + PlainDecimal(static_cast<std::int64_t>(selected.size())) +
+                       " entries saved";
+    for (const std::string& refusal : refusals) said += "; " + refusal;
+    ShowAppMessage(said);
+  }
 }
 
 void TF_Main::ImportEntry() {
@@ -148,26 +179,50 @@ void TF_Main::UndoChange() {
     return;
   }
   if (!state_.History) return;
-  const auto current = CurrentEntry();
+  // The entry on display, else the current one, shows its restored bytes afterwards.
+  std::optional<std::int32_t> shown = textEntry_ ? textEntry_ : pictureEntry_;
+  if (!shown) shown = CurrentEntry();
   std::vector<std::vector<std::int32_t>> writes = writes_;
-  if (!state_.History->Undo(state_, *this)) return;
-  // Reading the directory again ended the marks: all but the undone change's come back.
-  if (!writes.empty()) writes.pop_back();
+  rereadingDirectory_ = true;
+  bool undone = false;
+  try {
+    undone = state_.History->Undo(state_, *this);
+  } catch (...) {
+    rereadingDirectory_ = false;
+    throw;
+  }
+  rereadingDirectory_ = false;
+  if (!undone) return;
+  // Reading the directory again ended the marks: all but the undone command's come back.
+  for (std::size_t step = 0; step < state_.History->LastUndoneSteps() && !writes.empty(); ++step)
+    writes.pop_back();
   writes_ = std::move(writes);
   for (const std::vector<std::int32_t>& change : writes_)
     written_.insert(change.begin(), change.end());
-  // The directory was read again, which empties the list's selection; the row that was current
-  // shows its restored bytes, and the status keeps saying what was undone.
-  const QString undone = SB->PanelText(0);
-  if (current && *current < LV->count()) {
-    LV->setCurrentRow(*current);
-    ActionEntry();
+  // The directory was read again, which empties the list's selection; the status keeps saying
+  // what was undone.
+  const QString undoneText = SB->PanelText(0);
+  if (shown && *shown < state_.EntryCount && RowOfEntry(*shown) >= 0) {
+    LV->setCurrentRow(RowOfEntry(*shown), QItemSelectionModel::ClearAndSelect);
+    ShowCurrentEntry();
   }
-  SetStatus(undone);
+  SetStatus(undoneText);
 }
 
 QImage TF_Main::ShownPictureOf(std::int32_t index) const {
   return pictureEntry_ == index ? img->Picture() : QImage();
+}
+
+void TF_Main::AppendEditorLines(const QString& text) {
+  // The text's lines become the editor's last lines: a line break that ends the text ends its
+  // last line, it does not begin another.
+  QString lines = text;
+  if (lines.endsWith(QStringLiteral("\r\n"))) {
+    lines.chop(2);
+  } else if (lines.endsWith(u'\n') || lines.endsWith(u'\r')) {
+    lines.chop(1);
+  }
+  M->appendPlainText(lines);
 }
 
 void TF_Main::Copy2Clipboard(QObject*) {
@@ -201,14 +256,55 @@ void TF_Main::PasteClipboard(QObject* sender) {
                 QStringLiteral(" Not Pasted: its text is not in the editor"));
       return;
     }
-    M->appendPlainText(ClipboardText());
+    AppendEditorLines(ClipboardText());
   }
 }
 
 void TF_Main::LoadUpdatePack() {
   if (RefusedForPassword(readOnlySettings_, *this) || !SettleTextEdits()) return;
-  TLongCommand command(*this);
-  tarvex::LoadUpdatePack(state_, *this, command, readOnlySettings_.PackPassword);
+  const std::size_t changesBefore = writes_.size();
+  const std::optional<std::int32_t> shown = CurrentEntry();
+  TPackCommandResult result = TPackCommandResult::Refused;
+  std::exception_ptr failure;
+  {
+    TLongCommand command(*this);
+    try {
+      result = tarvex::LoadUpdatePack(state_, *this, command, readOnlySettings_.PackPassword);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+  if (failure) {
+    // The entries written before the failure stay written: the view shows them as they are.
+    try {
+      ShowAnewIfWritten(shown, changesBefore);
+    } catch (...) {
+    }
+    std::rethrow_exception(failure);
+  }
+  // The percentage of a pack that was not applied to the end says nothing any more.
+  if (result == TPackCommandResult::Aborted) SB->SetPanelText(1, QString());
+  const QString said = SB->PanelText(0);
+  const QString percent = SB->PanelText(1);
+  if (ShowAnewIfWritten(shown, changesBefore)) {
+    SB->SetPanelText(0, said);
+    SB->SetPanelText(1, percent);
+  }
+}
+
+bool TF_Main::ShowAnewIfWritten(std::optional<std::int32_t> shown, std::size_t changesBefore) {
+  if (!shown || CurrentEntry() != shown || !AnyEntrySelected()) return false;
+  // A sound is not played again unasked.
+  const std::string name = state_.WarEntries[static_cast<std::size_t>(*shown)].NameText();
+  if (EntryKindOf(name) == TEntryKind::ekWave && !hexAlways_) return false;
+  for (std::size_t change = changesBefore; change < writes_.size(); ++change) {
+    const std::vector<std::int32_t>& entries = writes_[change];
+    if (std::find(entries.begin(), entries.end(), *shown) != entries.end()) {
+      ShowCurrentEntry();
+      return true;
+    }
+  }
+  return false;
 }
 
 void TF_Main::SaveUpdatePack() {
@@ -301,11 +397,17 @@ void TF_Main::EntryListReset() {
       eightBitNames_.push_back(name);
     }
   }
-  // Closing an archive (opening any, the same one too) ends the marks of its writes.
+  // Closing an archive (opening any, the same one too) ends the marks of its writes, and what was
+  // looked for in it.
+  if (!rereadingDirectory_) {
+    const bool blocked = E_Filter->blockSignals(true);
+    E_Filter->clear();
+    E_Filter->blockSignals(blocked);
+  }
   written_.clear();
   writes_.clear();
   HexView->SetBytes({});
-  for (const std::int32_t index : SortedEntryOrder(state_, sortOrder_)) {
+  for (const std::int32_t index : ListOrder()) {
     const std::string name = state_.WarEntries[static_cast<std::size_t>(index)].NameText();
     auto* row = new TEntryRow(TextOfEntryName(name));
     row->setData(EntryKindRole, static_cast<int>(EntryKindOf(name)));

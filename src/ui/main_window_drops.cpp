@@ -34,7 +34,10 @@ QString Caption(std::string_view text) {
 void TF_Main::OpenArchiveFile(const QString& path) {
   Command([&] {
     if (!SettleTextEdits()) return;
-    tarvex::OpenWarDIR(state_, *this, PathToCore(path));
+    // The full path, as the open dialog gives it: a name relative to the folder the program
+    // started in would not open from the recent-files list or the dialog's folder.
+    const QString full = path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
+    tarvex::OpenWarDIR(state_, *this, PathToCore(full));
     tarvex::OfferToSetJournalAside(state_, *this);
   });
 }

@@ -69,6 +69,12 @@ void TF_Main::BuildWorkbenchMenus() {
   M_SortName = sortItem("M_SortName", "&Name", TSortOrder::Name);
   M_SortSize = sortItem("M_SortSize", "&Size", TSortOrder::Size);
   M_SortKind = sortItem("M_SortKind", "&Kind", TSortOrder::Kind);
+  M_SortOffset = sortItem("M_SortOffset", "&Offset", TSortOrder::Offset);
+  M_SortWritten = sortItem("M_SortWritten", "&Written", TSortOrder::Written);
+  M_SortBy->addSeparator();
+  M_SortReverse = action(M_SortBy, "M_SortReverse", "&Reverse Order", {},
+                         [this] { SetSortReversed(M_SortReverse->isChecked()); });
+  M_SortReverse->setCheckable(true);
 
   M_View->addSeparator();
   ZoomGroup = new QActionGroup(this);
@@ -94,6 +100,9 @@ void TF_Main::BuildWorkbenchMenus() {
   M_Hex = action(M_View, "M_Hex", "&Hex", {QKeySequence("Ctrl+H")},
                  [this] { SetHexView(M_Hex->isChecked()); });
   M_Hex->setCheckable(true);
+  M_Details = action(M_View, "M_Details", "&Details", {},
+                     [this] { SetDetailsView(M_Details->isChecked()); });
+  M_Details->setCheckable(true);
 }
 
 QWidget* TF_Main::BuildFilterField(QWidget* parent) {
@@ -138,9 +147,13 @@ void TF_Main::ApplyFilter() {
     QListWidgetItem* item = LV->item(row);
     item->setHidden(!EntryNameMatches(item->text(), filter));
   }
+  const bool cleared = filter.isEmpty() && !appliedFilter_.isEmpty();
+  appliedFilter_ = filter;
   if (filter.isEmpty()) {
     L_FilterCount->hide();
     L_FilterCount->clear();
+    // The count of what was found goes; the archive's own count comes back.
+    if (cleared) SetStatus(QString::number(state_.EntryCount) + QStringLiteral(" Entry Found"));
   } else {
     const QString count =
         QStringLiteral("%1 of %2 entries").arg(VisibleEntryCount()).arg(LV->count());
@@ -158,10 +171,13 @@ void TF_Main::SetSortOrder(TSortOrder order) {
     item->setChecked((item == M_SortArchive && order == TSortOrder::Archive) ||
                      (item == M_SortName && order == TSortOrder::Name) ||
                      (item == M_SortSize && order == TSortOrder::Size) ||
-                     (item == M_SortKind && order == TSortOrder::Kind));
+                     (item == M_SortKind && order == TSortOrder::Kind) ||
+                     (item == M_SortOffset && order == TSortOrder::Offset) ||
+                     (item == M_SortWritten && order == TSortOrder::Written));
   }
+  ShowSortInHeader();
   std::vector<int> rankOf(std::size_t(std::max(0, state_.EntryCount)), 0);
-  const std::vector<std::int32_t> sorted = SortedEntryOrder(state_, order);
+  const std::vector<std::int32_t> sorted = ListOrder();
   for (std::size_t rank = 0; rank < sorted.size(); ++rank) {
     rankOf[std::size_t(sorted[rank])] = int(rank);
   }
@@ -197,12 +213,14 @@ void TF_Main::RefreshListFacts() {
     return tip;
   };
   delegate_->SetWrittenEntries(&written_);
+  RefreshAccessibleRows();
   LV->viewport()->update();
 }
 
 void TF_Main::EntriesWritten(const std::vector<std::int32_t>& indices) {
   writes_.push_back(indices);
   written_.insert(indices.begin(), indices.end());
+  RefreshAccessibleRows();
   LV->viewport()->update();
 }
 
@@ -266,9 +284,15 @@ void TF_Main::ApplyZoom() {
 // ---- Hex view ----
 
 void TF_Main::SetHexView(bool on) {
+  const bool shown = AnyEntrySelected() && CurrentEntry();
+  // Staying with the editor's changes stays in the view they were typed in.
+  if (shown && TextEdited() && !SettleTextEdits()) {
+    M_Hex->setChecked(hexAlways_);
+    return;
+  }
   hexAlways_ = on;
   M_Hex->setChecked(on);
-  if (AnyEntrySelected() && CurrentEntry()) ActionEntry();
+  if (shown) ShowCurrentEntry();
 }
 
 void TF_Main::ShowHexEntry(std::int32_t index) {

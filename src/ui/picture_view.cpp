@@ -17,6 +17,7 @@ void TPictureView::SetPicture(const QImage& picture, bool upsideDown) {
 }
 
 void TPictureView::Clear() {
+  if (!accessibleName().isEmpty()) setAccessibleName(QString());
   picture_ = QImage();
   upsideDown_ = false;
   update();

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "packs/pack_progress.h"
+#include "ui/accessibility.h"
 
 namespace tarvex {
 
@@ -14,8 +15,17 @@ TStatusBar::TStatusBar(QWidget* parent) : QStatusBar(parent) {
 }
 
 void TStatusBar::SetPanelText(int panel, const QString& text) {
+  const bool changed = texts_[static_cast<std::size_t>(panel)] != text;
   texts_[static_cast<std::size_t>(panel)] = text;
   update();
+  if (changed) AnnounceStatusPanel(this, panel);
+}
+
+QString TStatusBar::PanelReading(int panel) const {
+  if (panel == 0 && progressMode_) {
+    return QString::fromLatin1(ProgressPanelText) + QStringLiteral(": %1%").arg(percent_);
+  }
+  return texts_[static_cast<std::size_t>(panel)];
 }
 
 void TStatusBar::SetPanelWidth(int panel, int width) {
@@ -24,13 +34,17 @@ void TStatusBar::SetPanelWidth(int panel, int width) {
 }
 
 void TStatusBar::SetProgressMode(bool on) {
+  const bool changed = progressMode_ != on;
   progressMode_ = on;
   update();
+  if (changed) AnnounceStatusPanel(this, 0);
 }
 
 void TStatusBar::SetProgressPercent(std::uint8_t percent) {
+  const std::uint8_t before = percent_;
   percent_ = std::min<std::uint8_t>(percent, 100);
   update();
+  if (progressMode_ && percent_ != before) AnnounceStatusPanel(this, 0);
 }
 
 QRect TStatusBar::PanelRect(int panel) const {

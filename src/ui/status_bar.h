@@ -16,6 +16,9 @@ class TStatusBar : public QStatusBar {
 
   void SetPanelText(int panel, const QString& text);
   QString PanelText(int panel) const { return texts_[static_cast<std::size_t>(panel)]; }
+  // What the panel shows, as assistive tools read it: its text, or in progress mode the hint
+  // and the percentage done.
+  QString PanelReading(int panel) const;
   void SetPanelWidth(int panel, int width);
   int PanelWidth(int panel) const { return widths_[static_cast<std::size_t>(panel)]; }
 

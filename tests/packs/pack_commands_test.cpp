@@ -383,8 +383,9 @@ TEST(LoadUpdatePack, AbortWhileApplyingKeepsWhatWasReplaced) {
   EXPECT_EQ(EntryBytes(bed.state, 2), SampleBytes(20, 5));
 }
 
-// The entries go in groups of at most 256, each one transaction and one step of the undo history.
-TEST(LoadUpdatePack, EntriesGoInGroupsEachOneStepToUndo) {
+// The entries go in groups of at most 256, each one transaction, and one Undo takes the whole
+// pack back.
+TEST(LoadUpdatePack, EntriesGoInGroupsAndAreUndoneTogether) {
   TPackTestbed bed;
   std::vector<TNewEntry> entries;
   std::vector<std::string> names;
@@ -399,14 +400,15 @@ TEST(LoadUpdatePack, EntriesGoInGroupsEachOneStepToUndo) {
             TPackCommandResult::Done);
   EXPECT_EQ(bed.state.History->Steps(), 2u);
   EXPECT_EQ(bed.state.WarEntries[299].Size, 10);
+  EXPECT_EQ(bed.state.History->NextUndoLabel(), "Load QVK Update Pack (300 entries)");
   ASSERT_TRUE(bed.state.History->Undo(bed.state, bed.frontEnd));
-  EXPECT_EQ(bed.frontEnd.status(), "E356.BMP and 43 more restored");
-  EXPECT_EQ(EntryBytes(bed.state, 255).size(), 10u) << "the first group stays";
-  EXPECT_EQ(EntryBytes(bed.state, 256), SampleBytes(20, 5));
-  EXPECT_EQ(EntryBytes(bed.state, 299), SampleBytes(20, 5));
-  ASSERT_TRUE(bed.state.History->Undo(bed.state, bed.frontEnd));
-  EXPECT_EQ(bed.frontEnd.status(), "E100.BMP and 255 more restored");
-  EXPECT_EQ(EntryBytes(bed.state, 0), SampleBytes(20, 5));
+  EXPECT_EQ(bed.frontEnd.status(), "Load QVK Update Pack (300 entries) undone");
+  EXPECT_EQ(bed.state.History->LastUndoneSteps(), 2u);
+  for (const int index : {0, 255, 256, 299}) {
+    EXPECT_EQ(EntryBytes(bed.state, index), SampleBytes(20, 5)) << index;
+  }
+  EXPECT_FALSE(bed.state.History->Undo(bed.state, bed.frontEnd));
+  EXPECT_EQ(bed.frontEnd.status(), "Nothing to undo");
 }
 
 // Where INFO.TXT's local header begins in a pack the builder wrote: right after DATA's data

@@ -7,7 +7,11 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "archive/entry_data.h"
+#include "archive/open_archive.h"
+#include "archive/undo_history.h"
 #include "support/settings.h"
+#include "testsupport/archive_files.h"
 #include "ui/entry_list.h"
 #include "ui/status_bar.h"
 #include "ui/text_editor.h"
@@ -52,9 +56,21 @@ class CommandMapTest : public TWindowTest {
     return last;
   }
   QAction* Action(const char* name) { return window->findChild<QAction*>(name); }
+  // Undo is enabled only with a change to undo: one written past the recorded commands.
+  void GiveUndoAChange() {
+    state.History = std::make_shared<TUndoHistory>(temp.file("cache"));
+    const std::string archive = temp.file("WAR1.DIR");
+    WriteArchive(archive, {{"A.DAT", BytesOf("a")}});
+    tarvex::OpenWarDIR(state, *window, archive);
+    const std::vector<std::uint8_t> bytes = BytesOf("b");
+    ASSERT_TRUE(UpdateWARfromStream(state, *window, 0, bytes));
+    window->RefreshUndoAction();
+    ASSERT_TRUE(window->M_Undo->isEnabled());
+  }
 };
 
 TEST_F(CommandMapTest, EveryMenuItemRunsItsHandler) {
+  GiveUndoAChange();
   const std::pair<const char*, const char*> rows[] = {
       {"M_OpenWarDir", "OpenWarDIR"},
       {"ImporttoSelectedEntry1", "ImportEntry"},
@@ -95,6 +111,27 @@ TEST_F(CommandMapTest, FileAndEditMenusReadInOrder) {
   for (QAction* item : window->menuBar()->actions()) bar << item->text();
   EXPECT_EQ(bar.join(u'|'), "&File|&Edit|&View|About");
   EXPECT_EQ(window->M_About->menu(), nullptr) << "About is a command, not a submenu";
+}
+
+// The workbench's items go around the map: the View menu and the one shortcut added to a map
+// item, Ctrl+O for Open, which keeps its caption.
+TEST_F(CommandMapTest, TheViewMenuAndOpensShortcutGoAroundTheMap) {
+  QStringList view;
+  for (QAction* item : window->M_View->actions())
+    view << (item->isSeparator() ? "-" : item->text());
+  EXPECT_EQ(view.join(u'|'),
+            "&Find...|&Sort by|-|&Fit to Window|&100 %|&200 %|&400 %|&800 %|Zoom &In|Zoom &Out|-|"
+            "&Hex|&Details");
+  QStringList sortBy;
+  for (QAction* item : window->M_SortBy->actions()) {
+    sortBy << (item->isSeparator() ? "-" : item->text());
+  }
+  EXPECT_EQ(sortBy.join(u'|'),
+            "&Archive Order|&Name|&Size|&Kind|&Offset|&Written|-|&Reverse Order");
+  EXPECT_TRUE(window->M_Details->isCheckable());
+  EXPECT_FALSE(window->M_Details->isChecked());
+  EXPECT_EQ(window->M_OpenWarDir->text(), "Open War*.Dir");
+  EXPECT_EQ(window->M_OpenWarDir->shortcut(), QKeySequence("Ctrl+O"));
 }
 
 TEST_F(CommandMapTest, TheFourAboutItemsExistAndAreNeverShown) {
@@ -145,7 +182,9 @@ TEST_F(CommandMapTest, ToolbarButtonsSitInOrderWithTheirHints) {
 }
 
 TEST_F(CommandMapTest, ShortcutsActForTheWholeWindow) {
+  GiveUndoAChange();
   const std::tuple<int, Qt::KeyboardModifiers, const char*> rows[] = {
+      {Qt::Key_O, Qt::ControlModifier, "OpenWarDIR"},
       {Qt::Key_I, Qt::ControlModifier, "ImportEntry"},
       {Qt::Key_E, Qt::ControlModifier, "ExtractEntry"},
       {Qt::Key_F9, Qt::NoModifier, "LoadUpdatePack"},

@@ -39,8 +39,8 @@ TEST_F(UndoWindowTest, UndoPutsBackEachUpdateInTurn) {
   Undo();
   EXPECT_EQ(Status(), "NOTE.STR restored");
   EXPECT_EQ(EntryBytesOf(archive, 1), BytesOf("abc\r\ndef"));
-  Undo();
-  EXPECT_EQ(Status(), "Nothing to undo");
+  EXPECT_FALSE(window->M_Undo->isEnabled());
+  EXPECT_EQ(window->M_Undo->toolTip(), "Nothing to undo");
   // Nothing of it was ever beside the archive.
   EXPECT_FALSE(std::filesystem::exists(archive + "-journal"));
 }
