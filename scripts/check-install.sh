@@ -38,7 +38,7 @@ found=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
 if [[ -n $found && $found != *not-installed ]]; then
   fail "the package $package is on this machine already ($found); remove it first: dpkg --purge $package"
 fi
-for program in /usr/bin/tarvanix-data-ex /usr/bin/tarvex; do
+for program in /usr/bin/tarvanix-data-ex /usr/bin/tarvex /usr/libexec/tarvex; do
   [[ ! -e $program ]] || fail "$program exists outside the package; remove it first"
 done
 
@@ -69,6 +69,8 @@ share="$stage/usr/share"
 expected=(
   "$stage/usr/bin/tarvanix-data-ex"
   "$stage/usr/bin/tarvex"
+  "$stage/usr/libexec/tarvex/tarvex-paste"
+  "$stage/usr/libexec/tarvex/tarvex-pack"
   "$share/applications/tarvanix-data-ex.desktop"
   "$share/icons/hicolor/scalable/apps/tarvanix-data-ex.svg"
   "$share/mime/packages/tarvanix-data-ex.xml"
@@ -99,10 +101,10 @@ done
 [[ $missing -eq 0 ]] || fail "cmake --install left out the files above"
 echo "check-install: all ${#expected[@]} files are in place"
 
-for program in tarvanix-data-ex tarvex; do
-  file -b "$stage/usr/bin/$program" | grep -q '^ELF .* executable' ||
-    fail "/usr/bin/$program is no executable: $(file -b "$stage/usr/bin/$program")"
-  [[ -x "$stage/usr/bin/$program" ]] || fail "/usr/bin/$program is not executable"
+for program in bin/tarvanix-data-ex bin/tarvex libexec/tarvex/tarvex-paste libexec/tarvex/tarvex-pack; do
+  file -b "$stage/usr/$program" | grep -q '^ELF .* executable' ||
+    fail "/usr/$program is no executable: $(file -b "$stage/usr/$program")"
+  [[ -x "$stage/usr/$program" ]] || fail "/usr/$program is not executable"
 done
 for size in "${sizes[@]}"; do
   png="$share/icons/hicolor/${size}x${size}/apps/tarvanix-data-ex.png"
@@ -145,7 +147,9 @@ step "dpkg -i $(basename "$deb")"
 installed=1
 "${as_root[@]}" dpkg -i "$deb" ||
   fail "dpkg -i failed (a missing dependency? apt-get install -f brings it)"
-dpkg -L "$package" | grep -qx /usr/bin/tarvex || fail "the package did not install /usr/bin/tarvex"
+for program in /usr/bin/tarvex /usr/libexec/tarvex/tarvex-paste /usr/libexec/tarvex/tarvex-pack; do
+  dpkg -L "$package" | grep -qx "$program" || fail "the package did not install $program"
+done
 grep -q '^application/x-tarvanix-war-archive:' /usr/share/mime/globs ||
   fail "the installed MIME type is not in the MIME database (did the shared-mime-info trigger run?)"
 
@@ -153,6 +157,18 @@ step "the installed programs run"
 /usr/bin/tarvex --help >"$work/help.txt" || fail "/usr/bin/tarvex --help failed"
 grep -q 'tarvex' "$work/help.txt" || fail "/usr/bin/tarvex --help printed no usage"
 head -n 3 "$work/help.txt"
+# paste and pack run in the helpers, found relative to /usr/bin/tarvex.
+helper_run="$work/helpers"
+mkdir "$helper_run"
+{
+  /usr/bin/tarvex demo "$helper_run/WARDEMO.DIR" &&
+    /usr/bin/tarvex extract "$helper_run/WARDEMO.DIR" -o "$helper_run" TITLE.BMP &&
+    /usr/bin/tarvex decode "$helper_run/TITLE.BMP" -o "$helper_run/title.png" &&
+    /usr/bin/tarvex paste "$helper_run/WARDEMO.DIR" TITLE.BMP "$helper_run/title.png" --yes &&
+    TARVEX_PACK_PASSWORD=check /usr/bin/tarvex pack build "$helper_run/WARDEMO.DIR" \
+      "$helper_run/title.pack" TITLE.BMP
+} >"$work/helpers.log" 2>&1 || { cat "$work/helpers.log" >&2; fail "the installed paste or pack failed"; }
+echo "check-install: the installed paste and pack ran in their helpers"
 mkdir -m 700 "$work/runtime" "$work/settings"
 status=0
 XDG_RUNTIME_DIR="$work/runtime" TARVEX_SETTINGS_DIR="$work/settings" QT_QPA_PLATFORM=offscreen \
@@ -166,7 +182,7 @@ echo "check-install: the installed window ran until stopped"
 step "dpkg --purge $package"
 installed=0
 "${as_root[@]}" dpkg --purge "$package" || fail "dpkg --purge $package failed"
-[[ ! -e /usr/bin/tarvex && ! -e /usr/bin/tarvanix-data-ex ]] ||
+[[ ! -e /usr/bin/tarvex && ! -e /usr/bin/tarvanix-data-ex && ! -e /usr/libexec/tarvex ]] ||
   fail "removing the package left its programs behind"
 
 echo

@@ -88,7 +88,11 @@ _tarvex() {
 
   local verbs="list extract cat export check info import paste compact pack decode demo"
   if ((cword == 1)); then
-    mapfile -t COMPREPLY < <(compgen -W "$verbs --help --version" -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W "$verbs help --help --version" -- "$cur")
+    return
+  fi
+  if [[ ${words[1]} == help ]]; then
+    ((cword == 2)) && mapfile -t COMPREPLY < <(compgen -W "$verbs" -- "$cur")
     return
   fi
 

@@ -1,7 +1,9 @@
 #include "cli/cli.h"
 
+#include <algorithm>
 #include <exception>
 #include <iostream>
+#include <iterator>
 #include <string>
 
 #include "archive/open_archive.h"
@@ -19,19 +21,21 @@ const TVerb* const Verbs[] = {&ListVerb,    &ExtractVerb, &CatVerb,    &ExportVe
                               &CheckVerb,   &InfoVerb,    &ImportVerb, &PasteVerb,
                               &CompactVerb, &PackVerb,    &DecodeVerb, &DemoVerb};
 
+// A verb's usage begins with its synopsis lines; the indented lines after them explain it.
+void PrintSynopsis(const TVerb& verb, std::ostream& out) {
+  std::string_view rest = verb.usage;
+  while (!rest.empty() && rest.front() != ' ') {
+    const std::size_t end = rest.find('\n');
+    out << "  " << rest.substr(0, end) << '\n';
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+  }
+}
+
 void PrintOverview(std::ostream& out) {
   out << "Usage: tarvex VERB [OPTIONS] [ARGS...]\n"
-         "       tarvex --help | --version\n"
+         "       tarvex --help | --version | help [VERB]\n"
          "Reads and changes Tarvanix WAR*.DIR archives.\n\nVerbs:\n";
-  // A verb's usage begins with its synopsis lines; the indented lines after them explain it.
-  for (const TVerb* verb : Verbs) {
-    std::string_view rest = verb->usage;
-    while (!rest.empty() && rest.front() != ' ') {
-      const std::size_t end = rest.find('\n');
-      out << "  " << rest.substr(0, end) << '\n';
-      rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-    }
-  }
+  for (const TVerb* verb : Verbs) PrintSynopsis(*verb, out);
   out << "\nAn ENTRY is an index, a name as list prints it, or a shell pattern such as '*.PCX'\n"
          "('[A-C]*' sets too). --index N or --name NAME in its place (any number of them) is\n"
          "read only one way: --name takes the name exactly, never as a pattern; where a verb\n"
@@ -48,7 +52,7 @@ void PrintOverview(std::ostream& out) {
          "  1  failed: nothing, or not everything, changed; the message says which\n"
          "  2  usage error\n"
          "  3  done in part: some entries were declined or skipped (or files kept with -n)\n"
-         "\n'tarvex VERB --help' tells more.\n";
+         "\n'tarvex help VERB' or 'tarvex VERB --help' tells more.\n";
 }
 
 // --help or -h before any "--".
@@ -137,7 +141,9 @@ bool OpenArchiveForReading(const std::string& path, TVarConst& state, TConsoleFr
 }
 
 int UsageError(const TVerb& verb, std::ostream& err, const std::string& message) {
-  err << "tarvex " << verb.name << ": " << message << "\n\n" << verb.usage;
+  err << "tarvex " << verb.name << ": " << message << "\nUsage:\n";
+  PrintSynopsis(verb, err);
+  err << "'tarvex help " << verb.name << "' tells more.\n";
   return ExitUsage;
 }
 
@@ -152,9 +158,20 @@ int RunTarvex(const std::vector<std::string>& args, std::istream& in, std::ostre
     PrintOverview(err);
     return ExitUsage;
   }
-  if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+  if (args[0] == "--help" || args[0] == "-h" || (args[0] == "help" && args.size() == 1)) {
     PrintOverview(out);
-    return ExitDone;
+    return out.flush() ? ExitDone : ExitFailed;
+  }
+  if (args[0] == "help") {
+    const auto asked = std::find_if(std::begin(Verbs), std::end(Verbs),
+                                    [&](const TVerb* verb) { return verb->name == args[1]; });
+    if (args.size() == 2 && asked != std::end(Verbs)) {
+      out << (*asked)->usage;
+      return out.flush() ? ExitDone : ExitFailed;
+    }
+    err << "tarvex help: " << (args.size() > 2 ? "give one verb" : "unknown verb '" + args[1] + "'")
+        << "\nUsage:\n  help [VERB]\n";
+    return ExitUsage;
   }
   if (args[0] == "--version") {
     out << "tarvex (" << ProductName << ") " << ProductVersionNumber << '\n';

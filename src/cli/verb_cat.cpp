@@ -20,7 +20,7 @@ int RunCat(VerbArgs args, std::ostream& out, std::ostream& err) {
   parser.app.add_option("ARCHIVE", archive)->required();
   parser.app.add_option("ENTRY", entryTexts);
   if (auto status = parser.Parse(args, err)) return *status;
-  if (entryTexts.empty()) return UsageError(CatVerb, err, "ENTRY is required: name one or more");
+  if (entryTexts.empty()) return UsageError(CatVerb, err, "missing ENTRY: name one or more");
   TVarConst state;
   TConsoleFrontEnd frontEnd(out, err);
   frontEnd.printStatus = false;

@@ -19,6 +19,9 @@ namespace {
 
 // Not a reader's result: the picture was decoded but OUT.png could not be written.
 constexpr int OutputFailed = 4;
+// The reader's prCannotOpen, and standard input that cannot be read: apart from the usage
+// error's 2.
+constexpr int InputCannotBeOpened = 6;
 
 // The most "decode -" takes: the largest raster the readers make, and room for headers and a
 // palette.
@@ -79,7 +82,7 @@ int RunDecode(VerbArgs args, std::ostream& out, std::ostream& err) {
     if (!ReadAllInput(StandardInput(), state.EntryBuffer, MaxInputBytes)) {
       err << "tarvex decode: standard input cannot be read, or holds more than " << MaxInputBytes
           << " bytes, more than any picture the readers take\n";
-      return prCannotOpen;
+      return InputCannotBeOpened;
     }
     try {
       TRemoveFileOnExit removeWorkFile(state.WorkFile);
@@ -87,16 +90,17 @@ int RunDecode(VerbArgs args, std::ostream& out, std::ostream& err) {
       result = format->read(state.WorkFile, raster);
     } catch (const StreamError& failure) {
       err << "tarvex decode: " << failure.what() << '\n';
-      return prCannotOpen;
+      return InputCannotBeOpened;
     }
     input = "standard input";
   } else {
     result = format->read(input, raster);
   }
   if (result != prDecoded) {
-    err << "tarvex decode: " << input << ": " << PictureResultText(result) << " (result "
-        << int(result) << ")\n";
-    return result;
+    const int status = result == prCannotOpen ? InputCannotBeOpened : int(result);
+    err << "tarvex decode: " << input << ": " << PictureResultText(result) << " (result " << status
+        << ")\n";
+    return status;
   }
   std::vector<std::uint8_t> png;
   if (!EncodeRasterPng(*raster, png)) {
@@ -142,9 +146,9 @@ const TVerb DecodeVerb{
     "  description to standard error. An existing OUT.png is replaced only with --force; -n\n"
     "  (--no-clobber) keeps it and says so; without either it is kept and named with the\n"
     "  options. Unlike the other verbs, decode exits with the reader's result: 0 decoded (also\n"
-    "  when -n kept OUT.png), 1 damaged, 2 cannot be opened (or standard input cannot be read\n"
-    "  or is longer), 3 ends early or unreadable, 5 not a picture of this kind; 4 when OUT.png\n"
-    "  cannot be written or was kept without -n; 2 for a usage error too.\n",
+    "  when -n kept OUT.png), 1 damaged, 3 ends early or unreadable, 5 not a picture of this\n"
+    "  kind, 6 cannot be opened (or standard input cannot be read or is longer); 4 when OUT.png\n"
+    "  cannot be written or was kept without -n; 2 for a usage error.\n",
     RunDecode};
 
 }  // namespace tarvex::cli

@@ -1,19 +1,34 @@
+#include <ostream>
+
+#include "cli/verbs.h"
+
+// Built twice: with TARVEX_PACK_IN_HELPER for tarvex itself, which leaves the verb to the helper
+// program and so needs no Qt (the settings store is read with Qt Core); without it for the helper
+// and the tests.
+#ifdef TARVEX_PACK_IN_HELPER
+#include "cli/helper_program.h"
+#else
 #include <cstdlib>
 #include <iostream>
-#include <ostream>
 
 #include "cli/console_front_end.h"
 #include "cli/entry_names.h"
 #include "cli/shared_options.h"
 #include "cli/verb_parser.h"
-#include "cli/verbs.h"
 #include "packs/pack_commands.h"
 #include "platform/platform.h"
 #include "support/settings.h"
+#endif
 
 namespace tarvex::cli {
 
 namespace {
+
+#ifdef TARVEX_PACK_IN_HELPER
+int RunPack(VerbArgs args, std::ostream& out, std::ostream& err) {
+  return RunInHelper(PackHelper, PackVerb, args, out, err);
+}
+#else
 
 class TPackFrontEnd : public TConsoleFrontEnd {
  public:
@@ -141,6 +156,7 @@ int RunPack(VerbArgs args, std::ostream& out, std::ostream& err) {
   }
   return Finish(result, frontEnd, out, err);
 }
+#endif
 
 }  // namespace
 

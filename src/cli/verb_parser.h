@@ -29,8 +29,9 @@ class TVerbParser {
   void AcceptSelectors(bool& ignoreCase, bool many, std::vector<std::string>& entries,
                        CLI::App* where = nullptr);
 
-  // Nothing when the arguments fit; else the usage error's exit status, the reason and the
-  // verb's usage on `err`.
+  // Nothing when the arguments fit; else the usage error's exit status, the reason (in our words,
+  // not CLI11's: "unknown option '--x'", "missing ARCHIVE", ...) and the verb's usage lines on
+  // `err`.
   std::optional<int> Parse(VerbArgs args, std::ostream& err);
 
   // For a verb whose operands are one ENTRY and then `what` (given as --index or --name, or the

@@ -1,22 +1,36 @@
+#include <ostream>
+
+#include "cli/verbs.h"
+
+// Built twice: with TARVEX_PASTE_IN_HELPER for tarvex itself, which leaves the verb to the helper
+// program and so needs no Qt; without it for the helper and the tests.
+#ifdef TARVEX_PASTE_IN_HELPER
+#include "cli/helper_program.h"
+#else
 #include <QByteArray>
 #include <QImage>
-#include <ostream>
 
 #include "archive/entry_data.h"
 #include "cli/console_front_end.h"
 #include "cli/entry_names.h"
 #include "cli/shared_options.h"
 #include "cli/verb_parser.h"
-#include "cli/verbs.h"
 #include "imaging/picture_formats.h"
 #include "imaging/raster_qimage.h"
 #include "paste/clipboard_paste.h"
 #include "paste/picture_file.h"
 #include "support/file_io.h"
+#endif
 
 namespace tarvex::cli {
 
 namespace {
+
+#ifdef TARVEX_PASTE_IN_HELPER
+int RunPaste(VerbArgs args, std::ostream& out, std::ostream& err) {
+  return RunInHelper(PasteHelper, PasteVerb, args, out, err);
+}
+#else
 
 // The picture the window's viewer shows for the entry: a BMP entry (extension as stored)
 // decoded with the program's own reader, or a null picture when the viewer would show none.
@@ -80,6 +94,7 @@ int RunPaste(VerbArgs args, std::ostream& out, std::ostream& err) {
   }
   return result.archiveWritten ? ExitDone : ExitFailed;
 }
+#endif
 
 }  // namespace
 

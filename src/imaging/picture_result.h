@@ -5,7 +5,8 @@
 namespace tarvex {
 
 // What a picture reader answers. The readers raise nothing: every outcome is one of these. An
-// unscoped one-byte enum, since the codes are also what `tarvex decode` exits with.
+// unscoped one-byte enum, since the codes are also what `tarvex decode` exits with (but for
+// prCannotOpen, which would read as its usage error).
 enum TPictureResult : std::uint8_t {
   prDecoded = 0,      // the raster is set
   prMalformed = 1,    // the file describes no picture that can be read; no raster

@@ -173,6 +173,12 @@ std::string MakeUniqueFolder(const std::string& prefixUtf8);
 
 // The running program's own file, or empty when it cannot be told.
 TPath ExecutablePath();
+// Runs `program` with the arguments `args` (args[0] is the name it is given) in this program's
+// place, on the same standard streams and environment. On POSIX this process becomes `program`
+// and the call returns -1 only when it cannot be run (errno tells why); on Windows `program` runs
+// as a child that is waited for, and the call returns its exit status, or -1 when it cannot be
+// run.
+int RunInPlace(const TPath& program, const std::vector<std::string>& args);
 // The system's folder for temporary files, or empty when there is none.
 TPath TemporaryFolder();
 // The base of per-user caches: $XDG_CACHE_HOME, ~/.cache, /tmp on POSIX; %LOCALAPPDATA% or the

@@ -295,6 +295,16 @@ TPath ExecutablePath() {
   return path;
 }
 
+int RunInPlace(const TPath& program, const std::vector<std::string>& args) {
+  std::vector<std::string> copies(args);
+  std::vector<char*> argv;
+  argv.reserve(copies.size() + 1);
+  for (std::string& arg : copies) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  ::execv(program.c_str(), argv.data());
+  return -1;
+}
+
 TPath TemporaryFolder() {
   std::error_code error;
   auto folder = std::filesystem::temp_directory_path(error);

@@ -426,6 +426,41 @@ TPath ExecutablePath() {
   }
 }
 
+namespace {
+
+// One argument as the C runtime's command-line parser reads it back: quoted when it holds
+// blanks or quotes, with the backslashes before a quote (or the closing one) doubled.
+std::wstring QuotedArgument(const std::wstring& arg) {
+  if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) return arg;
+  std::wstring quoted = L"\"";
+  std::size_t backslashes = 0;
+  for (const wchar_t c : arg) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+    backslashes = 0;
+    quoted.push_back(c);
+  }
+  quoted.append(backslashes * 2, L'\\');
+  quoted.push_back(L'"');
+  return quoted;
+}
+
+}  // namespace
+
+int RunInPlace(const TPath& program, const std::vector<std::string>& args) {
+  std::vector<std::wstring> quoted;
+  quoted.reserve(args.size());
+  for (const std::string& arg : args) quoted.push_back(QuotedArgument(Utf8Path(arg).wstring()));
+  std::vector<const wchar_t*> argv;
+  for (const std::wstring& arg : quoted) argv.push_back(arg.c_str());
+  argv.push_back(nullptr);
+  const intptr_t status = ::_wspawnv(_P_WAIT, program.c_str(), argv.data());
+  return status < 0 ? -1 : static_cast<int>(status);
+}
+
 TPath TemporaryFolder() {
   std::error_code error;
   auto folder = std::filesystem::temp_directory_path(error);

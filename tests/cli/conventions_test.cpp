@@ -17,6 +17,7 @@
 #include "cli/cli.h"
 #include "cli/console_front_end.h"
 #include "cli/entry_names.h"
+#include "cli/verbs.h"
 #include "support/fault_points.h"
 #include "support/stream_error.h"
 #include "tarvex_run.h"
@@ -77,14 +78,19 @@ TEST_F(Conventions, OptionsNamesPatternsAndExitStatus) {
   const TCase cases[] = {
       // Options.
       {{"--version"}, 0, "tarvex (", "", true},
-      {{"list", "--bogus", "$A"}, 2, "", "--bogus"},
+      {{"list", "--bogus", "$A"}, 2, "", "tarvex list: unknown option '--bogus'\nUsage:\n  list "},
       {{"--bogus"}, 2, "", "unknown option '--bogus'"},
       {{"frobnicate"}, 2, "", "unknown verb 'frobnicate'"},
-      {{"list", "$A", "$A"}, 2, "", "not expected"},
+      {{"list", "$A", "$A"}, 2, "", "tarvex list: unexpected argument '$A'\nUsage:\n  list "},
       {{"list", "--", "--bogus"}, 1, "", "File --bogus NOT FOUND!"},
-      {{"extract", "$A", "-o"}, 2, "", "-o"},
-      {{"extract", "$A"}, 2, "", "-o"},
-      {{"check"}, 2, "", "ARCHIVE"},
+      {{"extract", "$A", "-o"}, 2, "", "tarvex extract: the option -o needs a value\n"},
+      {{"extract", "$A"}, 2, "", "tarvex extract: missing the option -o\n"},
+      {{"check"}, 2, "", "tarvex check: missing ARCHIVE\n"},
+      {{"pack"}, 2, "", "tarvex pack: expected build or apply\n"},
+      {{"pack", "build", "$A"}, 2, "", "tarvex pack: missing PACK\n"},
+      {{"pack", "apply", "$A", "p", "q"}, 2, "", "tarvex pack: unexpected argument 'q'\n"},
+      {{"decode", "$D/x.bmp"}, 2, "", "tarvex decode: missing the option -o\n"},
+      {{"decode", "$D/missing.bmp", "-o", "$D/x.png"}, 6, "", "tarvex decode: $D/missing.bmp: "},
       {{"compact", "$A"}, 2, "", "-o"},
       {{"compact", "$A", "-o", "-"}, 2, "", "not -"},
       {{"export", "$A"}, 2, "", "-o"},
@@ -103,6 +109,10 @@ TEST_F(Conventions, OptionsNamesPatternsAndExitStatus) {
        "Would write $D/N.DIR: 361 bytes",
        "",
        true},
+      {{"help", "check"}, 0, "check ARCHIVE [--json]", "", true},
+      {{"help"}, 0, "Verbs:\n", "", true},
+      {{"help", "frobnicate"}, 2, "", "tarvex help: unknown verb 'frobnicate'"},
+      {{"help", "list", "check"}, 2, "", "tarvex help: give one verb"},
       // cat: the entries' bytes one after the other, nothing when one selects nothing.
       {{"cat", "$A", "B.TXT", "A.*", "1"}, 0, "bee\nhello grep\nx", ""},
       {{"cat", "$A", "DUP.DAT"}, 0, "xy", ""},
@@ -147,10 +157,16 @@ TEST_F(Conventions, OptionsNamesPatternsAndExitStatus) {
        "",
        true},
       {{"import", "$A", "--name", "7", "-"}, 0, "", "", true},
-      {{"extract", "$A", "-o", "-", "--index", "x"}, 2, "", "--index takes an index, not x"},
+      {{"extract", "$A", "-o", "-", "--index", "x"},
+       2,
+       "",
+       "tarvex extract: --index takes an index, not x\nUsage:\n  extract "},
       {{"extract", "$A", "-o", "-", "--name"}, 2, "", "--name needs a NAME"},
       {{"extract", "$A", "-o", "-", "--", "--name"}, 1, "", "no entry named --name"},
-      {{"import", "$A", "--name", "A.TXT"}, 2, "", "FILE is required"},
+      {{"import", "$A", "--name", "A.TXT"}, 2, "", "tarvex import: missing FILE\nUsage:\n"},
+      {{"import", "$A"}, 2, "", "tarvex import: missing ENTRY and FILE\nUsage:\n"},
+      {{"paste", "$A", "0", "$D/p.png", "q"}, 2, "", "tarvex paste: unexpected argument 'q'\n"},
+      {{"cat", "$A", "--"}, 2, "", "tarvex cat: missing ENTRY: name one or more\nUsage:\n"},
       {{"import", "$A", "--index", "0", "--name", "7", "-"}, 2, "", "give one --index or --name"},
       {{"paste", "$A", "$D/missing", "--name", "A.TXT"},
        1,
@@ -610,6 +626,36 @@ TEST_F(Conventions, AnArchiveTheUserCannotWriteIsReadUnlessAWriteWasInterrupted)
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err.rfind("WARCONV.DIR restored after an interrupted write\n", 0), 0u) << run.err;
   EXPECT_EQ(ReadFileBytes(archivePath), original);
+}
+
+// Every usage error is said in our words: the verb, the reason, the verb's usage lines.
+TEST_F(Conventions, UsageErrorsNameTheVerbAndShowItsUsage) {
+  const std::vector<std::string> wrongs[] = {{"--bogus"},
+                                             {},
+                                             {"$A", "a", "b", "c", "d", "e", "f", "-o"},
+                                             {"$A", "-o", "$D", "--yes=x"},
+                                             {"$A", "--index", "x"},
+                                             {"$A", "a", "--name"},
+                                             {"$A", "--name", "A.TXT", "--index"}};
+  const char* const theirWords[] = {"not expected",  "is required",  "A subcommand",
+                                    "Expected",      "required but", "Could not convert",
+                                    "allowed value", "disallowed"};
+  for (const TVerb* verb : AllVerbs()) {
+    for (const auto& wrong : wrongs) {
+      std::vector<std::string> args{std::string(verb->name)};
+      args.insert(args.end(), wrong.begin(), wrong.end());
+      std::string shown;
+      for (const std::string& arg : args) shown += arg + " ";
+      SCOPED_TRACE(shown);
+      const TRun run = Run(args);
+      EXPECT_EQ(run.status, 2);
+      const std::string synopsis(verb->usage.substr(0, verb->usage.find('\n') + 1));
+      EXPECT_TRUE(run.err.starts_with("tarvex " + std::string(verb->name) + ": ")) << run.err;
+      EXPECT_NE(run.err.find("\nUsage:\n  " + synopsis), std::string::npos) << run.err;
+      for (const char* words : theirWords)
+        EXPECT_EQ(run.err.find(words), std::string::npos) << run.err;
+    }
+  }
 }
 
 }  // namespace

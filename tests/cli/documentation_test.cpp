@@ -91,13 +91,15 @@ std::string Offers(const std::string& line) {
 TEST(Documentation, TheCompletionOffersVerbsOptionsAndEntryNames) {
   std::string verbs;
   for (const std::string& name : VerbNames()) verbs += name + "|";
-  EXPECT_EQ(Offers("tarvex ''"), verbs + "--help|--version|");
+  EXPECT_EQ(Offers("tarvex ''"), verbs + "help|--help|--version|");
+  EXPECT_EQ(Offers("tarvex help ''"), verbs);
 
   testing::TTempDir dir;
   const std::string archive = dir.file("WARCOMP.DIR");
   testing::WriteArchive(archive, {{"TITLE.BMP", {}}, {"TEXT.STR", {}}, {"A.DAT", {}}});
   const std::pair<std::string, std::string> cases[] = {
       {"tarvex ex", "extract|export|"},
+      {"tarvex help ex", "extract|export|"},
       {"tarvex check --", "--json|--quiet|--verbose|--help|--|"},
       {"tarvex compact a -", "-o|--force|--no-clobber|--dry-run|--quiet|--verbose|--help|--|"},
       {"tarvex extract " + archive + " -o /tmp T", "TEXT.STR|TITLE.BMP|"},

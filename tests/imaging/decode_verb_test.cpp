@@ -144,7 +144,9 @@ TEST(DecodeVerb, ChoosesTheReaderAndReportsItsResult) {
   EXPECT_EQ(Tarvex({"decode", dir.file("p.bmp"), "-o", dir.file("c.png")}, &err), 5);
   EXPECT_NE(err.find("result 5"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(dir.file("c.png")));
-  EXPECT_EQ(Tarvex({"decode", dir.file("missing.bmp"), "-o", dir.file("d.png")}), 2);
+  // Not the usage error's 2.
+  EXPECT_EQ(Tarvex({"decode", dir.file("missing.bmp"), "-o", dir.file("d.png")}, &err), 6);
+  EXPECT_NE(err.find("result 6"), std::string::npos);
   EXPECT_EQ(Tarvex({"decode", dir.file("p.dat"), "-o", dir.file("e.png")}, &err), 2);
   EXPECT_NE(err.find("--bmp or --pcx"), std::string::npos);
   EXPECT_EQ(Tarvex({"decode", dir.file("P.PCX")}), 2);
@@ -177,6 +179,18 @@ TEST(DecodeVerb, ReadsThePictureFromStandardInput) {
   // The reader's result, as for a file.
   EXPECT_EQ(run({"decode", "-", "--pcx", "-o", "-"}, bmp, fromInput, err), 5) << err;
   EXPECT_EQ(fromInput, "");
+  // Standard input that cannot be read is the reader's "cannot be opened", not a usage error.
+  const auto broken = [](const std::vector<std::string>& args, std::string& err) {
+    std::istringstream in("BM");
+    in.setstate(std::ios::badbit);
+    std::ostringstream outText, errText;
+    const int status = cli::RunTarvex(args, in, outText, errText);
+    err = errText.str();
+    return status;
+  };
+  EXPECT_EQ(broken({"decode", "-", "--bmp", "-o", dir.file("bad.png")}, err), 6);
+  EXPECT_NE(err.find("tarvex decode: standard input cannot be read"), std::string::npos) << err;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("bad.png")));
 }
 
 }  // namespace
