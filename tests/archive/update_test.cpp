@@ -120,7 +120,8 @@ class TPlanningFrontEnd : public TFakeFrontEnd {
 };
 
 TEST_F(UpdateTest, APlanningFrontEndIsToldEveryWriteAndNothingIsWritten) {
-  const auto before = ReadFileBytes(path);
+  // Through the open archive: Windows lets no other opener read it while it is held.
+  const auto before = ArchiveBytes(state, path);
   const auto end = static_cast<std::int64_t>(originalSize);
   TPlanningFrontEnd planning;
   TEntryWrites writes(state, planning);
@@ -136,7 +137,7 @@ TEST_F(UpdateTest, APlanningFrontEndIsToldEveryWriteAndNothingIsWritten) {
   EXPECT_EQ(
       planning.planned,
       (std::vector<TPlanned>{{0, end, 16, true}, {1, end + 16, 16, true}, {0, end, 1, false}}));
-  EXPECT_EQ(ReadFileBytes(path), before);
+  EXPECT_EQ(ArchiveBytes(state, path), before);
   EXPECT_EQ(state.WarEntries[0].Offset, RecordInFile(state, path, 0).Offset);
   EXPECT_EQ(state.WarEntries[0].Size, 10);
   EXPECT_EQ(planning.statuses.size(), 2u);  // the two "bigger" notes, no "DONE!"
