@@ -2,7 +2,8 @@
 # Checks what the project installs and the Debian package made from it:
 #  1. builds the package with scripts/package.sh into BUILD_DIR (default build-package);
 #  2. installs the same build with `cmake --install` into a staging folder and checks that every
-#     file is there, then desktop-file-validate, appstreamcli validate and the MIME type;
+#     file is there, the screenshots the metainfo names, the release notes made from NEWS.md,
+#     then desktop-file-validate, appstreamcli validate and the MIME type;
 #  3. lintian on the .deb (no errors allowed);
 #  4. installs the .deb with dpkg, runs the installed tarvex --help and starts the installed window
 #     offscreen, then removes the package again, leaving the machine as it was.
@@ -52,6 +53,57 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+
+# The metainfo names every screenshot in docs/screenshots, and only those, each with a caption
+# and its size, at the homepage's address plus its path in the repository; the README shows one.
+check_screenshots() {
+  step "the screenshots"
+  local metainfo="$share/metainfo/io.github.ostrel.TarvanixDataEX.metainfo.xml" homepage line
+  local url name width height named=() shot
+  homepage=$(sed -n 's|^ *<url type="homepage">\(.*\)</url>$|\1|p' "$metainfo")
+  [[ -n $homepage ]] || fail "the metainfo has no homepage"
+  [[ $(grep -c '<screenshot[ >]' "$metainfo") -eq $(grep -c '<caption>.\+</caption>' "$metainfo") ]] ||
+    fail "a screenshot in the metainfo has no caption"
+  while read -r line; do
+    url=$(sed 's|.*>\(.*\)</image>.*|\1|' <<<"$line")
+    width=$(sed -n 's|.* width="\([0-9]*\)".*|\1|p' <<<"$line")
+    height=$(sed -n 's|.* height="\([0-9]*\)".*|\1|p' <<<"$line")
+    [[ $url == "${homepage}docs/screenshots/"* ]] ||
+      fail "the screenshot $url is not at ${homepage}docs/screenshots/"
+    name=${url#"${homepage}docs/screenshots/"}
+    shot="$root/docs/screenshots/$name"
+    [[ -f $shot ]] || fail "the metainfo names $url, but docs/screenshots has no $name"
+    file -b "$shot" | grep -q "^PNG image data, $width x $height," ||
+      fail "docs/screenshots/$name is not a $width x $height PNG, as the metainfo says: $(file -b "$shot")"
+    named+=("$name")
+  done < <(grep '<image' "$metainfo")
+  [[ ${#named[@]} -gt 0 ]] || fail "the metainfo names no screenshot"
+  for shot in "$root"/docs/screenshots/*; do
+    [[ " ${named[*]} " == *" $(basename "$shot") "* ]] ||
+      fail "the metainfo does not name docs/screenshots/$(basename "$shot")"
+  done
+  name=$(sed -n 's|.*](docs/screenshots/\([^)]*\)).*|\1|p' "$root/README.md" | head -n 1)
+  [[ -n $name && -f $root/docs/screenshots/$name ]] || fail "the README shows no screenshot of docs/screenshots"
+  echo "check-install: the metainfo names the ${#named[@]} screenshots, the README shows $name"
+}
+
+# The package's changelog is the one made from NEWS.md, and dpkg reads it as the package's.
+check_release_notes() {
+  step "the release notes"
+  zcat "$share/doc/$package/changelog.gz" | cmp -s - "$root/packaging/debian/changelog" ||
+    fail "the installed changelog is not packaging/debian/changelog"
+  if command -v dpkg-parsechangelog >/dev/null; then
+    zcat "$share/doc/$package/changelog.gz" >"$work/changelog"
+    [[ $(dpkg-parsechangelog -l "$work/changelog" -S Version) == "$version" ]] ||
+      fail "dpkg-parsechangelog does not read version $version from the changelog"
+    echo "check-install: dpkg-parsechangelog reads version $version"
+  fi
+}
+
+step "the release notes follow NEWS.md"
+# Before the package is built, which brings them up to date: what is committed must follow it.
+"$root/scripts/release-notes.sh" check ||
+  fail "the release notes do not follow NEWS.md: run scripts/release-notes.sh update"
 
 step "building the package"
 "$root/scripts/package.sh" "$build_dir" || fail "scripts/package.sh failed"
@@ -117,6 +169,9 @@ grep -q "<release version=\"$version\"" "$share/metainfo/io.github.ostrel.Tarvan
   fail "the metainfo lists no release $version: packaging/io.github.ostrel.TarvanixDataEX.metainfo.xml needs one"
 head -n 1 "$share/doc/$package/copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' ||
   fail "the copyright file is not in Debian's machine-readable format"
+
+check_screenshots
+check_release_notes
 
 step "desktop-file-validate"
 desktop-file-validate "$share/applications/tarvanix-data-ex.desktop" ||

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the Debian package: a Release build of the two programs (no tests, no benchmarks) with
+# Builds the Debian package: brings the changelog up to date with NEWS.md, then a Release build of the two programs (no tests, no benchmarks) with
 # Debian's hardening flags, then CPack. Writes BUILD_DIR/tarvanix-data-ex_VERSION_ARCH.deb and
 # prints its path as the last line.
 # Usage: scripts/package.sh [BUILD_DIR] [extra cmake args...]   (BUILD_DIR defaults to build-package)
@@ -26,6 +26,10 @@ flags() {
 cxx_flags="$(flags CPPFLAGS) $(flags CXXFLAGS)"
 c_flags="$(flags CPPFLAGS) $(flags CFLAGS)"
 ld_flags=$(flags LDFLAGS)
+
+# The changelog and the metainfo's releases are made from NEWS.md, so that the package says what
+# NEWS.md says (the files change only when NEWS.md did).
+"$root/scripts/release-notes.sh" update || fail "the release notes cannot be made from NEWS.md"
 
 rm -f "$build_dir"/tarvanix-data-ex_*.deb
 cmake -S "$root" -B "$build_dir" -G Ninja \
