@@ -184,8 +184,9 @@ rm -rf "$again"
 "$root/scripts/package.sh" "$again" >"$work/again.log" 2>&1 ||
   { tail -n 30 "$work/again.log" >&2; fail "the second scripts/package.sh failed"; }
 if ! cmp "$deb" "$again/$(basename "$deb")"; then
-  (cd "$work" && mkdir first second && dpkg-deb -R "$deb" first && dpkg-deb -R "$again/$(basename "$deb")" second &&
-    diff -r first second) >&2 || true
+  mkdir "$work/first" "$work/second"
+  dpkg-deb -R "$deb" "$work/first" && dpkg-deb -R "$again/$(basename "$deb")" "$work/second" &&
+    diff -r "$work/first" "$work/second" >&2 || true
   fail "two builds of one commit gave different packages ($deb, $again)"
 fi
 rm -rf "$again"
