@@ -45,12 +45,30 @@ for program in /usr/bin/tarvanix-data-ex /usr/bin/tarvex /usr/libexec/tarvex; do
   [[ ! -e $program ]] || fail "$program exists outside the package; remove it first"
 done
 
+# dpkg, waiting up to two minutes while another dpkg or apt holds its lock.
+as_root_dpkg() {
+  local try output
+  for try in $(seq 60); do
+    if output=$("${as_root[@]}" dpkg "$@" 2>&1); then
+      echo "$output"
+      return 0
+    fi
+    if ! grep -q 'lock' <<<"$output"; then
+      echo "$output" >&2
+      return 1
+    fi
+    sleep 2
+  done
+  echo "$output" >&2
+  return 1
+}
+
 work=$(mktemp -d)
 installed=0
 cleanup() {
   if [[ $installed -eq 1 ]]; then
     echo "check-install: removing the package again"
-    "${as_root[@]}" dpkg --purge "$package" >/dev/null || echo "check-install: dpkg --purge $package failed" >&2
+    as_root_dpkg --purge "$package" >/dev/null || echo "check-install: dpkg --purge $package failed" >&2
   fi
   rm -rf "$work"
 }
@@ -217,7 +235,7 @@ echo "check-install: the plain configure follows BUILD_TESTING and needs no Goog
 
 step "dpkg -i $(basename "$deb")"
 installed=1
-"${as_root[@]}" dpkg -i "$deb" ||
+as_root_dpkg -i "$deb" ||
   fail "dpkg -i failed (a missing dependency? apt-get install -f brings it)"
 for program in /usr/bin/tarvex /usr/libexec/tarvex/tarvex-paste /usr/libexec/tarvex/tarvex-pack; do
   dpkg -L "$package" | grep -qx "$program" || fail "the package did not install $program"
@@ -252,8 +270,8 @@ fi
 echo "check-install: the installed window ran until stopped"
 
 step "dpkg --purge $package"
+as_root_dpkg --purge "$package" || fail "dpkg --purge $package failed"
 installed=0
-"${as_root[@]}" dpkg --purge "$package" || fail "dpkg --purge $package failed"
 [[ ! -e /usr/bin/tarvex && ! -e /usr/bin/tarvanix-data-ex && ! -e /usr/libexec/tarvex ]] ||
   fail "removing the package left its programs behind"
 
