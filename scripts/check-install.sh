@@ -4,10 +4,13 @@
 #  2. installs the same build with `cmake --install` into a staging folder and checks that every
 #     file is there, the screenshots the metainfo names, the release notes made from NEWS.md,
 #     then desktop-file-validate, appstreamcli validate and the MIME type;
-#  3. lintian on the .deb (no errors allowed);
-#  4. installs the .deb with dpkg, runs the installed tarvex --help and starts the installed window
+#  3. lintian --pedantic on the .deb: nothing but the tags packaging/debian/lintian-overrides
+#     explains;
+#  4. builds the package a second time in BUILD_DIR-again and compares: the same bytes;
+#  5. configures a packager's plain build (no options) with and without GoogleTest;
+#  6. installs the .deb with dpkg, runs the installed tarvex --help and starts the installed window
 #     offscreen, then removes the package again, leaving the machine as it was.
-# Step 4 needs root (or sudo). Usage: scripts/check-install.sh [BUILD_DIR]
+# Step 6 needs root (or sudo). Usage: scripts/check-install.sh [BUILD_DIR]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${1:-"$root/build-package"}
@@ -23,7 +26,7 @@ step() {
   echo "== check-install: $*"
 }
 
-for tool in desktop-file-validate appstreamcli update-mime-database lintian dpkg file gzip; do
+for tool in desktop-file-validate appstreamcli update-mime-database lintian dpkg file gzip strings; do
   command -v "$tool" >/dev/null ||
     fail "$tool is missing (Debian packages: desktop-file-utils appstream shared-mime-info lintian dpkg-dev file)"
 done
@@ -43,12 +46,30 @@ for program in /usr/bin/tarvanix-data-ex /usr/bin/tarvex /usr/libexec/tarvex; do
   [[ ! -e $program ]] || fail "$program exists outside the package; remove it first"
 done
 
+# dpkg, waiting up to two minutes while another dpkg or apt holds its lock.
+as_root_dpkg() {
+  local try output
+  for try in $(seq 60); do
+    if output=$("${as_root[@]}" dpkg "$@" 2>&1); then
+      echo "$output"
+      return 0
+    fi
+    if ! grep -q 'lock' <<<"$output"; then
+      echo "$output" >&2
+      return 1
+    fi
+    sleep 2
+  done
+  echo "$output" >&2
+  return 1
+}
+
 work=$(mktemp -d)
 installed=0
 cleanup() {
   if [[ $installed -eq 1 ]]; then
     echo "check-install: removing the package again"
-    "${as_root[@]}" dpkg --purge "$package" >/dev/null || echo "check-install: dpkg --purge $package failed" >&2
+    as_root_dpkg --purge "$package" >/dev/null || echo "check-install: dpkg --purge $package failed" >&2
   fi
   rm -rf "$work"
 }
@@ -106,6 +127,9 @@ step "the release notes follow NEWS.md"
   fail "the release notes do not follow NEWS.md: run scripts/release-notes.sh update"
 
 step "building the package"
+# Both builds below take their file times from the last commit.
+SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct)}
+export SOURCE_DATE_EPOCH
 "$root/scripts/package.sh" "$build_dir" || fail "scripts/package.sh failed"
 version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build_dir/CPackConfig.cmake")
 deb="$build_dir/${package}_${version}_$(dpkg --print-architecture).deb"
@@ -118,13 +142,16 @@ DESTDIR="$stage" cmake --install "$build_dir" --prefix /usr >"$work/install.log"
 (cd "$stage" && find . -type f | sort | sed 's|^\./|/|')
 
 share="$stage/usr/share"
+app_id=io.github.ostrel.TarvanixDataEX
+mime_icon=application-x-tarvanix-war-archive
 expected=(
   "$stage/usr/bin/tarvanix-data-ex"
   "$stage/usr/bin/tarvex"
   "$stage/usr/libexec/tarvex/tarvex-paste"
   "$stage/usr/libexec/tarvex/tarvex-pack"
-  "$share/applications/tarvanix-data-ex.desktop"
+  "$share/applications/$app_id.desktop"
   "$share/icons/hicolor/scalable/apps/tarvanix-data-ex.svg"
+  "$share/icons/hicolor/scalable/mimetypes/$mime_icon.svg"
   "$share/mime/packages/tarvanix-data-ex.xml"
   "$share/metainfo/io.github.ostrel.TarvanixDataEX.metainfo.xml"
   "$share/doc/$package/copyright"
@@ -133,6 +160,7 @@ expected=(
 sizes=(16 22 24 32 48 64 128 256)
 for size in "${sizes[@]}"; do
   expected+=("$share/icons/hicolor/${size}x${size}/apps/tarvanix-data-ex.png")
+  expected+=("$share/icons/hicolor/${size}x${size}/mimetypes/$mime_icon.png")
 done
 shopt -s nullglob
 for page in "$root"/docs/man/*.[1-8]; do
@@ -159,10 +187,14 @@ for program in bin/tarvanix-data-ex bin/tarvex libexec/tarvex/tarvex-paste libex
   [[ -x "$stage/usr/$program" ]] || fail "/usr/$program is not executable"
 done
 for size in "${sizes[@]}"; do
-  png="$share/icons/hicolor/${size}x${size}/apps/tarvanix-data-ex.png"
-  file -b "$png" | grep -q "^PNG image data, $size x $size," ||
-    fail "${png#"$stage"} is not a $size x $size PNG: $(file -b "$png")"
+  for png in "$share/icons/hicolor/${size}x${size}/apps/tarvanix-data-ex.png" \
+    "$share/icons/hicolor/${size}x${size}/mimetypes/$mime_icon.png"; do
+    file -b "$png" | grep -q "^PNG image data, $size x $size," ||
+      fail "${png#"$stage"} is not a $size x $size PNG: $(file -b "$png")"
+  done
 done
+[[ -f $share/man/man1/tarvanix-data-ex.1.gz && -f $share/man/man1/tarvex.1.gz ]] ||
+  fail "the manual pages of the window and of tarvex are not both installed"
 zcat "$share/doc/$package/changelog.gz" | head -n 1 | grep -q "^$package ($version) " ||
   fail "the changelog's latest entry is not $version: packaging/debian/changelog needs an entry"
 grep -q "<release version=\"$version\"" "$share/metainfo/io.github.ostrel.TarvanixDataEX.metainfo.xml" ||
@@ -174,13 +206,28 @@ check_screenshots
 check_release_notes
 
 step "desktop-file-validate"
-desktop-file-validate "$share/applications/tarvanix-data-ex.desktop" ||
+desktop-file-validate "$share/applications/$app_id.desktop" ||
   fail "desktop-file-validate found problems in the desktop entry"
 echo "check-install: the desktop entry is valid"
 
-step "appstreamcli validate --no-net"
-appstreamcli validate --no-net "$share/metainfo/io.github.ostrel.TarvanixDataEX.metainfo.xml" ||
-  fail "appstreamcli found problems in the metainfo"
+step "appstreamcli validate --pedantic --no-net"
+# One application id: the metainfo's id names the desktop entry, and the window gives the same name
+# (QGuiApplication::setDesktopFileName, checked by the window's tests).
+metainfo="$share/metainfo/$app_id.metainfo.xml"
+grep -q "<id>$app_id</id>" "$metainfo" || fail "the metainfo's id is not $app_id"
+grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
+  fail "the metainfo's launchable does not name $app_id.desktop"
+strings "$stage/usr/bin/tarvanix-data-ex" | grep -qx "$app_id" ||
+  strings -el "$stage/usr/bin/tarvanix-data-ex" | grep -qx "$app_id" ||
+  fail "the window does not carry its desktop file name $app_id"
+# The one hint left is that the id has capitals: the id is the one published, so it stays.
+status=0
+appstreamcli validate --pedantic --no-net "$metainfo" >"$work/appstream.log" 2>&1 || status=$?
+cat "$work/appstream.log"
+if [[ $status -ne 0 ]] || grep -E '^[EWIP]: ' "$work/appstream.log" |
+  grep -qv "^P: $app_id:[0-9]*: cid-contains-uppercase-letter $app_id\$"; then
+  fail "appstreamcli reports problems in the metainfo"
+fi
 
 step "the MIME type"
 # update-mime-database reports a file it cannot read but still exits 0; what it built tells.
@@ -192,15 +239,58 @@ if grep -q 'Failed\|error' "$work/mime.log" ||
   cat "$work/mime.log" >&2
   fail "the MIME type file does not give application/x-tarvanix-war-archive for WAR*.DIR"
 fi
-echo "check-install: WAR*.DIR (any case) is application/x-tarvanix-war-archive"
+grep -qx "application/x-tarvanix-war-archive:$mime_icon" "$work/mime/icons" ||
+  fail "the MIME type does not name its own icon $mime_icon"
+echo "check-install: WAR*.DIR (any case) is application/x-tarvanix-war-archive, with its own icon"
 
-step "lintian $(basename "$deb")"
-lintian --fail-on error --display-info "$deb" || fail "lintian reports errors in $deb"
-echo "check-install: lintian reports no errors"
+step "lintian --pedantic $(basename "$deb")"
+lintian --pedantic --display-info --display-experimental --fail-on error,warning,info,pedantic,experimental \
+  "$deb" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log" >&2; fail "lintian reports problems in $deb"; }
+if grep -E '^[EWIPX]: ' "$work/lintian.log"; then
+  fail "lintian reports the tags above in $deb"
+fi
+echo "check-install: lintian reports nothing (its overrides: packaging/debian/lintian-overrides)"
+
+step "a second build of the package gives the same bytes"
+again="$build_dir-again"
+rm -rf "$again"
+"$root/scripts/package.sh" "$again" >"$work/again.log" 2>&1 ||
+  { tail -n 30 "$work/again.log" >&2; fail "the second scripts/package.sh failed"; }
+if ! cmp "$deb" "$again/$(basename "$deb")"; then
+  mkdir "$work/first" "$work/second"
+  dpkg-deb -R "$deb" "$work/first" && dpkg-deb -R "$again/$(basename "$deb")" "$work/second" &&
+    diff -r "$work/first" "$work/second" >&2 || true
+  fail "two builds of one commit gave different packages ($deb, $again)"
+fi
+rm -rf "$again"
+echo "check-install: two builds gave the same $(basename "$deb"), sha256 $(sha256sum "$deb" | cut -c1-16)…"
+
+step "a packager's plain build: cmake -S . -B DIR -DCMAKE_BUILD_TYPE=Release"
+# Without GoogleTest (here: with CMake told not to find it) the tests are left out with one line;
+# BUILD_TESTING=OFF leaves them out unsaid; with GoogleTest there they are built.
+plain="$build_dir-plain"
+configure_plain() {
+  rm -rf "$plain"
+  cmake -S "$root" -B "$plain" -DCMAKE_BUILD_TYPE=Release "$@" >"$work/plain.log" 2>&1 ||
+    { cat "$work/plain.log" >&2; fail "the plain configure with $* failed"; }
+}
+gtest_line='-- GoogleTest not found: the tests are left out'
+configure_plain -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
+[[ $(grep -ci 'gtest\|googletest' "$work/plain.log") -eq 1 ]] && grep -q -- "^$gtest_line" "$work/plain.log" ||
+  { cat "$work/plain.log" >&2; fail "without GoogleTest the plain configure did not say it in one line"; }
+[[ ! -e $plain/tests ]] || fail "without GoogleTest the plain configure still has the tests"
+configure_plain -DBUILD_TESTING=OFF
+! grep -qi 'gtest\|googletest' "$work/plain.log" && [[ ! -e $plain/tests ]] ||
+  fail "with BUILD_TESTING=OFF the plain configure still looked for the tests"
+configure_plain
+grep -q 'subdirs("tests")' "$plain/CTestTestfile.cmake" ||
+  fail "with GoogleTest there the plain configure has no tests"
+rm -rf "$plain"
+echo "check-install: the plain configure follows BUILD_TESTING and needs no GoogleTest"
 
 step "dpkg -i $(basename "$deb")"
 installed=1
-"${as_root[@]}" dpkg -i "$deb" ||
+as_root_dpkg -i "$deb" ||
   fail "dpkg -i failed (a missing dependency? apt-get install -f brings it)"
 for program in /usr/bin/tarvex /usr/libexec/tarvex/tarvex-paste /usr/libexec/tarvex/tarvex-pack; do
   dpkg -L "$package" | grep -qx "$program" || fail "the package did not install $program"
@@ -235,8 +325,8 @@ fi
 echo "check-install: the installed window ran until stopped"
 
 step "dpkg --purge $package"
+as_root_dpkg --purge "$package" || fail "dpkg --purge $package failed"
 installed=0
-"${as_root[@]}" dpkg --purge "$package" || fail "dpkg --purge $package failed"
 [[ ! -e /usr/bin/tarvex && ! -e /usr/bin/tarvanix-data-ex && ! -e /usr/libexec/tarvex ]] ||
   fail "removing the package left its programs behind"
 

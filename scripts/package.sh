@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package: brings the changelog up to date with NEWS.md, then a Release build of the two programs (no tests, no benchmarks) with
 # Debian's hardening flags, then CPack. Writes BUILD_DIR/tarvanix-data-ex_VERSION_ARCH.deb and
-# prints its path as the last line.
+# prints its path as the last line. The package is reproducible: its file times are the last
+# commit's (SOURCE_DATE_EPOCH, unless set already), and no build path goes into the programs, so two
+# builds of one commit give the same bytes (scripts/check-install.sh checks it).
 # Usage: scripts/package.sh [BUILD_DIR] [extra cmake args...]   (BUILD_DIR defaults to build-package)
 # BUILD_TYPE (default Release) and JOBS (default: all cores) may be set in the environment.
 set -euo pipefail
@@ -23,8 +25,15 @@ flags() {
   (cd "$root" && DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CFLAGS_MAINT_STRIP=-g \
     DEB_CXXFLAGS_MAINT_STRIP=-g dpkg-buildflags --get "$1")
 }
-cxx_flags="$(flags CPPFLAGS) $(flags CXXFLAGS)"
-c_flags="$(flags CPPFLAGS) $(flags CFLAGS)"
+if [[ -z ${SOURCE_DATE_EPOCH:-} ]]; then
+  # Out of git (a source tarball) the changelog's file time stands in for the last commit's.
+  SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct 2>/dev/null ||
+    stat -c %Y "$root/packaging/debian/changelog")
+fi
+export SOURCE_DATE_EPOCH
+prefix_map="-ffile-prefix-map=$root=."
+cxx_flags="$(flags CPPFLAGS) $(flags CXXFLAGS) $prefix_map"
+c_flags="$(flags CPPFLAGS) $(flags CFLAGS) $prefix_map"
 ld_flags=$(flags LDFLAGS)
 
 # The changelog and the metainfo's releases are made from NEWS.md, so that the package says what

@@ -14,6 +14,10 @@ void SetApplicationTitle() {
   QCoreApplication::setApplicationName(ApplicationTitle);
 }
 
+QString DesktopFileName() {
+  return QStringLiteral("io.github.ostrel.TarvanixDataEX");
+}
+
 QIcon ProgramIcon() {
   QIcon icon;
   for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
@@ -28,8 +32,8 @@ int RunTarvanixDataEx(int argc, char** argv) {
   QApplication application(argc, argv);
   SetApplicationTitle();
   QApplication::setWindowIcon(ProgramIcon());
-  // Lets a Wayland desktop match the window to tarvanix-data-ex.desktop and its icon.
-  QGuiApplication::setDesktopFileName(QStringLiteral("tarvanix-data-ex"));
+  // Lets a Wayland desktop match the window to its desktop entry and icon.
+  QGuiApplication::setDesktopFileName(DesktopFileName());
   TF_Main mainWindow(state, std::make_unique<TQtWindowServices>());
   mainWindow.CreateAboutBox();
   mainWindow.show();

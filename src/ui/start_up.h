@@ -1,12 +1,17 @@
 #pragma once
 
 #include <QIcon>
+#include <QString>
 
 namespace tarvex {
 
 // The program's own icon (packaging/icons) in every size of the desktop's icon theme, from the
 // window library's resources; the window's title bar and the task bar show it.
 QIcon ProgramIcon();
+
+// The application's id, which names the desktop entry (packaging/ID.desktop) and the metainfo;
+// without ".desktop", as QGuiApplication::setDesktopFileName takes it.
+QString DesktopFileName();
 
 // The application's title: the program's name on the desktop and the error box's caption.
 void SetApplicationTitle();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -44,6 +45,19 @@ TEST_F(StartUpTest, TheProgramIconComesInEveryThemeSize) {
     EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size))) << size;
     EXPECT_EQ(icon.pixmap(size).size(), QSize(size, size)) << size;
   }
+}
+
+// A desktop finds the window's entry and metainfo by the name the window gives: the three must
+// agree (the tests run in the source folder).
+TEST_F(StartUpTest, TheDesktopFileNameIsTheMetainfoIdAndItsLaunchable) {
+  const QString id = DesktopFileName();
+  EXPECT_TRUE(QFile::exists(QStringLiteral("packaging/%1.desktop").arg(id))) << id.toStdString();
+  QFile metainfo(QStringLiteral("packaging/%1.metainfo.xml").arg(id));
+  ASSERT_TRUE(metainfo.open(QIODevice::ReadOnly)) << id.toStdString();
+  const QString text = QString::fromUtf8(metainfo.readAll());
+  EXPECT_TRUE(text.contains(QStringLiteral("<id>%1</id>").arg(id)));
+  EXPECT_TRUE(text.contains(
+      QStringLiteral("<launchable type=\"desktop-id\">%1.desktop</launchable>").arg(id)));
 }
 
 TEST_F(StartUpTest, OpeningAnArchiveNamesItInTheCaption) {
