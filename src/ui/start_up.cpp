@@ -23,9 +23,20 @@ QIcon ProgramIcon() {
   return icon;
 }
 
+std::unique_ptr<QTranslator> InstallTranslation(const QLocale& locale) {
+  auto translator = std::make_unique<QTranslator>();
+  if (!translator->load(locale, QStringLiteral("tarvanix-data-ex"), QStringLiteral("_"),
+                        QStringLiteral(":/i18n"))) {
+    return nullptr;
+  }
+  QCoreApplication::installTranslator(translator.get());
+  return translator;
+}
+
 int RunTarvanixDataEx(int argc, char** argv) {
   TVarConst& state = VarConst();
   QApplication application(argc, argv);
+  const std::unique_ptr<QTranslator> translation = InstallTranslation(QLocale::system());
   SetApplicationTitle();
   QApplication::setWindowIcon(ProgramIcon());
   // Lets a Wayland desktop match the window to tarvanix-data-ex.desktop and its icon.

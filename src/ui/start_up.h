@@ -1,12 +1,19 @@
 #pragma once
 
 #include <QIcon>
+#include <QLocale>
+#include <QTranslator>
+#include <memory>
 
 namespace tarvex {
 
 // The program's own icon (packaging/icons) in every size of the desktop's icon theme, from the
 // window library's resources; the window's title bar and the task bar show it.
 QIcon ProgramIcon();
+
+// The window's translation into the language of `locale`, from the window library's resources,
+// installed in the application; none (English) when there is no translation into that language.
+std::unique_ptr<QTranslator> InstallTranslation(const QLocale& locale);
 
 // The application's title: the program's name on the desktop and the error box's caption.
 void SetApplicationTitle();
