@@ -135,6 +135,90 @@ Aktualisierung abgebrochen!</translation>
         <source>Press [ESC] to Abort</source>
         <translation>[ESC] drücken zum Abbrechen</translation>
     </message>
+    <message>
+        <source>ERROR! %1 is larger than %2 bytes<byte value="xd"/>
+Import Aborted!</source>
+        <translation>FEHLER! %1 ist größer als %2 Bytes<byte value="xd"/>
+Import abgebrochen!</translation>
+    </message>
+    <message>
+        <source>ERROR! The archive cannot grow past %1 bytes<byte value="xd"/>
+Update Aborted!</source>
+        <translation>FEHLER! Das Archiv kann nicht über %1 Bytes wachsen<byte value="xd"/>
+Aktualisierung abgebrochen!</translation>
+    </message>
+    <message>
+        <source>Update Pack CREATED! - %1 (but syncing its folder failed: %2; the pack may be lost if the system stops now)</source>
+        <translation>Update-Paket ERSTELLT! - %1 (aber das Synchronisieren seines Ordners schlug fehl: %2; das Paket kann verloren gehen, wenn das System jetzt anhält)</translation>
+    </message>
+    <message>
+        <source>Update Pack CREATED! - %1</source>
+        <translation>Update-Paket ERSTELLT! - %1</translation>
+    </message>
+    <message>
+        <source>Tarvanix WAR file Updated!</source>
+        <translation>Tarvanix-WAR-Datei aktualisiert!</translation>
+    </message>
+    <message>
+        <source>Update Pack DAMAGED! - record %1 of %2 is cut short: it and those after it were not applied</source>
+        <translation>Update-Paket BESCHÄDIGT! - Datensatz %1 von %2 ist abgeschnitten: er und die folgenden wurden nicht angewendet</translation>
+    </message>
+    <message>
+        <source>Update Pack NOT APPLIED! - the file is not a readable zip archive</source>
+        <translation>Update-Paket NICHT ANGEWENDET! - die Datei ist kein lesbares Zip-Archiv</translation>
+    </message>
+    <message>
+        <source>Update Pack NOT APPLIED! - the pack holds no DATA</source>
+        <translation>Update-Paket NICHT ANGEWENDET! - das Paket enthält kein DATA</translation>
+    </message>
+    <message>
+        <source>Update Pack NOT APPLIED! - its DATA cannot be read: wrong password, or a damaged pack</source>
+        <translation>Update-Paket NICHT ANGEWENDET! - sein DATA lässt sich nicht lesen: falsches Passwort oder beschädigtes Paket</translation>
+    </message>
+    <message>
+        <source>Update Pack NOT APPLIED! - its DATA is larger than any Update Pack can be</source>
+        <translation>Update-Paket NICHT ANGEWENDET! - sein DATA ist größer, als ein Update-Paket sein kann</translation>
+    </message>
+    <message>
+        <source>The Update Pack password is empty: set a password to build or load Update Packs.</source>
+        <translation>Das Passwort für Update-Pakete ist leer: setzen Sie ein Passwort, um Update-Pakete zu erstellen oder zu laden.</translation>
+    </message>
+    <message>
+        <source>The selected entries hold more than %1 bytes: that is too much for one Update Pack.</source>
+        <translation>Die gewählten Einträge umfassen mehr als %1 Bytes: das ist zu viel für ein Update-Paket.</translation>
+    </message>
+    <message>
+        <source>%1 is the open archive: choose another name for the Update Pack.</source>
+        <translation>%1 ist das offene Archiv: wählen Sie einen anderen Namen für das Update-Paket.</translation>
+    </message>
+    <message>
+        <source>Tarvanix DIR Data File|%1</source>
+        <translation>Tarvanix-DIR-Datendatei|%1</translation>
+    </message>
+    <message>
+        <source>Tarvanix Data EX Update Pack|%1</source>
+        <translation>Tarvanix-Data-EX-Update-Paket|%1</translation>
+    </message>
+    <message>
+        <source>All Files|%1</source>
+        <translation>Alle Dateien|%1</translation>
+    </message>
+    <message>
+        <source>negative size or offset</source>
+        <translation>negative Größe oder negativer Offset</translation>
+    </message>
+    <message>
+        <source>runs past the end of the file</source>
+        <translation>reicht über das Ende der Datei hinaus</translation>
+    </message>
+    <message>
+        <source>overlaps the directory</source>
+        <translation>überlappt das Verzeichnis</translation>
+    </message>
+    <message>
+        <source>overlaps %1</source>
+        <translation>überlappt %1</translation>
+    </message>
 </context>
 <context>
     <name>tarvex::EntryFacts</name>
@@ -604,6 +688,10 @@ Aktualisierung abgebrochen!</translation>
 Written in this session</source>
         <translation>
 In dieser Sitzung geschrieben</translation>
+    </message>
+    <message>
+        <source>Pictures|%1</source>
+        <translation>Bilder|%1</translation>
     </message>
 </context>
 <context>

@@ -9,6 +9,7 @@
 #include "archive/war_dir_entry.h"
 #include "support/formatting.h"
 #include "support/name_pattern.h"
+#include "ui/core_texts.h"
 #include "ui/ui_text.h"
 
 namespace tarvex {
@@ -126,7 +127,7 @@ QString EntryTooltip(const TVarConst& state, std::int32_t index, std::int64_t fi
   lines << QCoreApplication::translate("tarvex::EntryFacts", "Index: ") + QString::number(index);
   for (const std::string& problem : EntryProblems(state, index, fileSize)) {
     lines << QCoreApplication::translate("tarvex::EntryFacts", "Problem: ") +
-                 TextOfEntryName(problem);
+                 TranslatedCoreText(TextOfEntryName(problem));
   }
   return lines.join(u'\n');
 }

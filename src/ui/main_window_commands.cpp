@@ -359,7 +359,7 @@ void TF_Main::ShowAppMessage(const std::string& text) {
 
 std::optional<std::string> TF_Main::ChooseFileToOpen(const std::string& filter,
                                                      const std::string& defaultExtension) {
-  OD.filter = TextFromCore(filter);
+  OD.filter = TranslatedCoreText(TextFromCore(filter));
   OD.defaultExtension = TextFromCore(defaultExtension);
   // No command proposes a name in the open dialog; a recent file's name is not left for the next.
   OD.fileName.clear();
@@ -373,7 +373,7 @@ std::optional<std::string> TF_Main::ChooseFileToOpen(const std::string& filter,
 std::optional<std::string> TF_Main::ChooseFileToSave(const std::string& filter,
                                                      const std::string& defaultExtension,
                                                      const std::string& fileName) {
-  SD.filter = TextFromCore(filter);
+  SD.filter = TranslatedCoreText(TextFromCore(filter));
   SD.defaultExtension = TextFromCore(defaultExtension);
   SD.fileName = TextFromCore(fileName);
   auto chosen = services_->SaveFile(this, SD);

@@ -179,7 +179,7 @@ void TF_Main::ImportPictureToEntry() {
   for (const QByteArray& format : QImageReader::supportedImageFormats()) {
     patterns << QStringLiteral("*.") + QString::fromLatin1(format);
   }
-  setup.filter = QStringLiteral("Pictures|") + patterns.join(u';');
+  setup.filter = tr("Pictures|%1").arg(patterns.join(u';'));
   setup.defaultExtension.clear();
   setup.fileName.clear();
   const auto chosen = services_->OpenFile(this, setup);

@@ -91,6 +91,9 @@ TEST(CoreTextTest, KnownFormsAreTranslatedAndTheirNamesKept) {
        "Import A.BMP teilweise rückgängig gemacht: Nothing to undo"},
       {"ERROR! No free space on your disk\r\nUpdate Aborted!",
        "FEHLER! Kein freier Platz auf dem Datenträger\r\nAktualisierung abgebrochen!"},
+      {"All Files|*.*", "Alle Dateien|*.*"},
+      {"overlaps the directory", "überlappt das Verzeichnis"},
+      {"overlaps B.PCX", "überlappt B.PCX"},
       // Texts of no known form come back unchanged.
       {"Entry Found", "Entry Found"},
       {"something else", "something else"},
