@@ -219,6 +219,22 @@ Aktualisierung abgebrochen!</translation>
         <source>overlaps %1</source>
         <translation>überlappt %1</translation>
     </message>
+    <message>
+        <source>Load QVK Update Pack (%1 entries)</source>
+        <translation>QVK-Update-Paket laden (%1 Einträge)</translation>
+    </message>
+    <message>
+        <source>Load QVK Update Pack (1 entry)</source>
+        <translation>QVK-Update-Paket laden (1 Eintrag)</translation>
+    </message>
+    <message>
+        <source>Load QVK Update Pack partly undone: %1</source>
+        <translation>QVK-Update-Paket laden teilweise rückgängig gemacht: %1</translation>
+    </message>
+    <message>
+        <source>Load QVK Update Pack undone</source>
+        <translation>QVK-Update-Paket laden rückgängig gemacht</translation>
+    </message>
 </context>
 <context>
     <name>tarvex::EntryFacts</name>

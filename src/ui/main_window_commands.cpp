@@ -67,8 +67,8 @@ void TF_Main::RefreshUndoAction(bool readBack) {
   } else if (!state_.History) {
     refusal = tr("Nothing to undo");
   } else {
-    refusal = TextFromCore(state_.History->UndoRefusal(state_, readBack));
-    what = StatusTextFromCore(state_.History->NextUndoLabel(), eightBitNames_);
+    refusal = TranslatedCoreText(TextFromCore(state_.History->UndoRefusal(state_, readBack)));
+    what = TranslatedCoreText(StatusTextFromCore(state_.History->NextUndoLabel(), eightBitNames_));
   }
   const QString text = what.isEmpty() ? tr("&Undo") : tr("&Undo ") + what;
   M_Undo->setText(text);

@@ -92,6 +92,7 @@ TEST(CoreTextTest, KnownFormsAreTranslatedAndTheirNamesKept) {
       {"ERROR! No free space on your disk\r\nUpdate Aborted!",
        "FEHLER! Kein freier Platz auf dem Datenträger\r\nAktualisierung abgebrochen!"},
       {"All Files|*.*", "Alle Dateien|*.*"},
+      {"Load QVK Update Pack (3 entries)", "QVK-Update-Paket laden (3 Einträge)"},
       {"overlaps the directory", "überlappt das Verzeichnis"},
       {"overlaps B.PCX", "überlappt B.PCX"},
       // Texts of no known form come back unchanged.
