@@ -376,10 +376,6 @@ Aktualisierung abgebrochen!</translation>
         <translation> Nicht aktualisiert: der Text enthält Zeichen außerhalb der 8-Bit-Codepage</translation>
     </message>
     <message>
-        <source>Save changes to </source>
-        <translation>Änderungen speichern in </translation>
-    </message>
-    <message>
         <source>&amp;File</source>
         <translation>&amp;Datei</translation>
     </message>
@@ -548,14 +544,6 @@ Aktualisierung abgebrochen!</translation>
         <translation> Nicht eingefügt: sein Text ist nicht im Editor</translation>
     </message>
     <message>
-        <source>Replace </source>
-        <translation>Ersetzen: </translation>
-    </message>
-    <message>
-        <source> with </source>
-        <translation> durch </translation>
-    </message>
-    <message>
         <source>No entry has the name of a dropped file</source>
         <translation>Kein Eintrag trägt den Namen einer abgelegten Datei</translation>
     </message>
@@ -578,10 +566,6 @@ Aktualisierung abgebrochen!</translation>
     <message>
         <source> Not Exported: the picture cannot be read</source>
         <translation> Nicht exportiert: das Bild lässt sich nicht lesen</translation>
-    </message>
-    <message>
-        <source>%1 of %2 pictures exported to </source>
-        <translation>%1 von %2 Bildern exportiert nach </translation>
     </message>
     <message>
         <source>Export aborted: </source>
@@ -708,6 +692,18 @@ In dieser Sitzung geschrieben</translation>
     <message>
         <source>Pictures|%1</source>
         <translation>Bilder|%1</translation>
+    </message>
+    <message>
+        <source>Save changes to %1?</source>
+        <translation>Änderungen an %1 speichern?</translation>
+    </message>
+    <message>
+        <source>Replace %1 with %2?</source>
+        <translation>%1 durch %2 ersetzen?</translation>
+    </message>
+    <message>
+        <source>%1 of %2 pictures exported to %3</source>
+        <translation>%1 von %2 Bildern exportiert nach %3</translation>
     </message>
 </context>
 <context>

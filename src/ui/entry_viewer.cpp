@@ -185,7 +185,7 @@ bool TF_Main::SettleTextEdits(bool leaving) {
       TextOfEntryName(state_.WarEntries[static_cast<std::size_t>(index)].NameText());
   switch (services_->QuestionYesNoCancel(
       this, QString::fromLatin1(ProductTitle.data(), static_cast<qsizetype>(ProductTitle.size())),
-      tr("Save changes to ") + name + u'?')) {
+      tr("Save changes to %1?").arg(name))) {
     case TAnswer::Yes:
       if (!WriteTextBack()) return false;
       MarkTextUnchanged();

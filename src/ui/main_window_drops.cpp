@@ -61,8 +61,9 @@ void TF_Main::DropFiles(const QStringList& paths, std::optional<int> row) {
   const auto entry = row ? EntryOfRow(*row) : std::nullopt;
   if (entry && paths.size() == 1) {
     const TWarDirEntry& record = state_.WarEntries[std::size_t(*entry)];
-    const QString question = tr("Replace ") + TextOfEntryName(record.NameText()) + tr(" with ") +
-                             QFileInfo(paths.front()).fileName() + u'?';
+    const QString question =
+        tr("Replace %1 with %2?")
+            .arg(TextOfEntryName(record.NameText()), QFileInfo(paths.front()).fileName());
     // A picture onto a BMP entry is shown before the question, as an import shows it.
     if (PasteTargetOf(record) == TPasteTarget::Bitmap &&
         !QImageReader::imageFormat(paths.front()).isEmpty()) {
@@ -98,9 +99,10 @@ void TF_Main::DropFiles(const QStringList& paths, std::optional<int> row) {
   }
   QString question;
   if (matches.size() == 1) {
-    question = tr("Replace ") +
-               TextOfEntryName(state_.WarEntries[std::size_t(matches[0].first)].NameText()) +
-               tr(" with ") + QFileInfo(matches[0].second).fileName() + u'?';
+    question =
+        tr("Replace %1 with %2?")
+            .arg(TextOfEntryName(state_.WarEntries[std::size_t(matches[0].first)].NameText()),
+                 QFileInfo(matches[0].second).fileName());
   } else {
     question = tr("Replace %1 entries with the dropped files of their names?").arg(matches.size());
     for (const auto& [index, path] : matches) {

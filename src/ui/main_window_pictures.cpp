@@ -158,8 +158,8 @@ void TF_Main::ExportPicturesAsPng() {
   }
   command.EndProgress();
   ShowSelectionTotal();
-  QString outcome =
-      tr("%1 of %2 pictures exported to ").arg(written).arg(pictures.size()) + *folder;
+  QString outcome = tr("%1 of %2 pictures exported to %3")
+                        .arg(QString::number(written), QString::number(pictures.size()), *folder);
   if (aborted) outcome = tr("Export aborted: ") + outcome;
   if (failed != 0) outcome += tr(" (%1 not exported)").arg(failed);
   SetStatus(outcome);
