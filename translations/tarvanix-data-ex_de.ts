@@ -235,6 +235,34 @@ Aktualisierung abgebrochen!</translation>
         <source>Load QVK Update Pack undone</source>
         <translation>QVK-Update-Paket laden rückgängig gemacht</translation>
     </message>
+    <message>
+        <source>%1 Entry Found - 1 record not read</source>
+        <translation>%1 Einträge gefunden - 1 Datensatz nicht gelesen</translation>
+    </message>
+    <message>
+        <source>%1 Entry Found - %2 records not read</source>
+        <translation>%1 Einträge gefunden - %2 Datensätze nicht gelesen</translation>
+    </message>
+    <message>
+        <source>%1: the directory goes on past the %2 entries the table holds; 1 more record was not read, and only the first %3 entries are listed</source>
+        <translation>%1: das Verzeichnis reicht über die %2 Einträge hinaus, die die Tabelle fasst; 1 weiterer Datensatz wurde nicht gelesen, und nur die ersten %3 Einträge werden gezeigt</translation>
+    </message>
+    <message>
+        <source>%1: the directory goes on past the %2 entries the table holds; %3 more records were not read, and only the first %4 entries are listed</source>
+        <translation>%1: das Verzeichnis reicht über die %2 Einträge hinaus, die die Tabelle fasst; %3 weitere Datensätze wurden nicht gelesen, und nur die ersten %4 Einträge werden gezeigt</translation>
+    </message>
+    <message>
+        <source>%1 %2, and no change can be written while it is there.<byte value="xd"/>
+Set it aside? It is renamed to %3.foreign-1 (or the next free number), not deleted.</source>
+        <translation>%1: %2, und solange es dort liegt, lässt sich keine Änderung schreiben.<byte value="xd"/>
+Beiseitelegen? Es wird in %3.foreign-1 (oder die nächste freie Nummer) umbenannt, nicht gelöscht.</translation>
+    </message>
+    <message>
+        <source>%1<byte value="xd"/>
+It stays where it is, and no change can be written.</source>
+        <translation>%1<byte value="xd"/>
+Es bleibt, wo es ist, und keine Änderung lässt sich schreiben.</translation>
+    </message>
 </context>
 <context>
     <name>tarvex::EntryFacts</name>

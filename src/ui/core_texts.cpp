@@ -15,6 +15,19 @@ constexpr const char* CoreTextContext = "tarvex::CoreText";
 // More particular forms come before the general ones that would also match them.
 constexpr const char* CoreTexts[] = {
     QT_TRANSLATE_NOOP("tarvex::CoreText", "DONE! Tarvanix Data File Updated! - %1 bytes written."),
+    QT_TRANSLATE_NOOP("tarvex::CoreText", "%1 Entry Found - 1 record not read"),
+    QT_TRANSLATE_NOOP("tarvex::CoreText", "%1 Entry Found - %2 records not read"),
+    QT_TRANSLATE_NOOP("tarvex::CoreText",
+                      "%1: the directory goes on past the %2 entries the table holds; 1 more "
+                      "record was not read, and only the first %3 entries are listed"),
+    QT_TRANSLATE_NOOP("tarvex::CoreText",
+                      "%1: the directory goes on past the %2 entries the table holds; %3 more "
+                      "records were not read, and only the first %4 entries are listed"),
+    QT_TRANSLATE_NOOP("tarvex::CoreText",
+                      "%1 %2, and no change can be written while it is there.\r\nSet it aside? It "
+                      "is renamed to %3.foreign-1 (or the next free number), not deleted."),
+    QT_TRANSLATE_NOOP("tarvex::CoreText",
+                      "%1\r\nIt stays where it is, and no change can be written."),
     QT_TRANSLATE_NOOP("tarvex::CoreText", "%1 Entry Found"),
     QT_TRANSLATE_NOOP("tarvex::CoreText", "File %1 NOT FOUND!"),
     QT_TRANSLATE_NOOP("tarvex::CoreText", "%1 Not Saved: %2 is a symbolic link"),
