@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QPointer>
 #include <array>
 
@@ -34,7 +35,9 @@ class TStatusPanelAccessible : public QAccessibleInterface {
       case QAccessible::Value:
         return bar_->PanelReading(panel_);
       case QAccessible::Description:
-        return panel_ == 0 ? QStringLiteral("Message") : QStringLiteral("Size of the selection");
+        return panel_ == 0
+                   ? QCoreApplication::translate("tarvex::TStatusBar", "Message")
+                   : QCoreApplication::translate("tarvex::TStatusBar", "Size of the selection");
       default:
         return {};
     }

@@ -1,5 +1,6 @@
 #include "ui/entry_facts.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <algorithm>
 #include <numeric>
@@ -8,6 +9,7 @@
 #include "archive/war_dir_entry.h"
 #include "support/formatting.h"
 #include "support/name_pattern.h"
+#include "ui/core_texts.h"
 #include "ui/ui_text.h"
 
 namespace tarvex {
@@ -96,17 +98,17 @@ std::vector<std::string> EntryProblems(const TVarConst& state, std::int32_t inde
 QString EntryKindText(TEntryKind kind) {
   switch (kind) {
     case TEntryKind::ekBitmap:
-      return QStringLiteral("BMP picture");
+      return QCoreApplication::translate("tarvex::EntryFacts", "BMP picture");
     case TEntryKind::ekPcx:
-      return QStringLiteral("PCX picture");
+      return QCoreApplication::translate("tarvex::EntryFacts", "PCX picture");
     case TEntryKind::ekWave:
-      return QStringLiteral("Wave sound");
+      return QCoreApplication::translate("tarvex::EntryFacts", "Wave sound");
     case TEntryKind::ekText:
-      return QStringLiteral("Text");
+      return QCoreApplication::translate("tarvex::EntryFacts", "Text");
     case TEntryKind::ekOther:
       break;
   }
-  return QStringLiteral("Other");
+  return QCoreApplication::translate("tarvex::EntryFacts", "Other");
 }
 
 QString EntryTooltip(const TVarConst& state, std::int32_t index, std::int64_t fileSize) {
@@ -114,14 +116,18 @@ QString EntryTooltip(const TVarConst& state, std::int32_t index, std::int64_t fi
   const TWarDirEntry& entry = state.WarEntries[static_cast<std::size_t>(index)];
   QStringList lines;
   lines << TextOfEntryName(entry.NameText());
-  lines << QStringLiteral("Kind: ") + EntryKindText(EntryKindOf(entry.NameText()));
-  lines << QStringLiteral("Size: ") + QString::fromStdString(FormatThousands(entry.Size)) +
-               QStringLiteral(" bytes");
-  lines << QStringLiteral("Offset: ") + QString::fromStdString(FormatThousands(entry.Offset)) +
+  lines << QCoreApplication::translate("tarvex::EntryFacts", "Kind: ") +
+               EntryKindText(EntryKindOf(entry.NameText()));
+  lines << QCoreApplication::translate("tarvex::EntryFacts", "Size: ") +
+               QString::fromStdString(FormatThousands(entry.Size)) +
+               QCoreApplication::translate("tarvex::EntryFacts", " bytes");
+  lines << QCoreApplication::translate("tarvex::EntryFacts", "Offset: ") +
+               QString::fromStdString(FormatThousands(entry.Offset)) +
                QStringLiteral(" (0x%1)").arg(std::uint32_t(entry.Offset), 8, 16, QChar(u'0'));
-  lines << QStringLiteral("Index: ") + QString::number(index);
+  lines << QCoreApplication::translate("tarvex::EntryFacts", "Index: ") + QString::number(index);
   for (const std::string& problem : EntryProblems(state, index, fileSize)) {
-    lines << QStringLiteral("Problem: ") + TextOfEntryName(problem);
+    lines << QCoreApplication::translate("tarvex::EntryFacts", "Problem: ") +
+                 TranslatedCoreText(TextOfEntryName(problem));
   }
   return lines.join(u'\n');
 }

@@ -1,5 +1,6 @@
 #include "ui/entry_list.h"
 
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -48,24 +49,28 @@ QString SizeText(std::int32_t size) {
 
 QString SelectionTotalText(std::int64_t total) {
   // The total is summed in 64 bits: 3000 entries of up to 2 GB each do not fit in 32.
-  if (total <= 1024) return QString::fromStdString(FormatThousands(total) + " bytes");
-  return QString::fromStdString(FormatThousands(total / 1024) + " Kb");
+  if (total <= 1024) {
+    return QString::fromStdString(FormatThousands(total)) +
+           QCoreApplication::translate("tarvex::TEntryListBox", " bytes");
+  }
+  return QString::fromStdString(FormatThousands(total / 1024)) +
+         QCoreApplication::translate("tarvex::TEntryListBox", " Kb");
 }
 
 QString DetailsHeading(TDetailsColumn column) {
   switch (column) {
     case TDetailsColumn::Name:
-      return QStringLiteral("Name");
+      return QCoreApplication::translate("tarvex::TEntryListBox", "Name");
     case TDetailsColumn::Size:
-      return QStringLiteral("Size");
+      return QCoreApplication::translate("tarvex::TEntryListBox", "Size");
     case TDetailsColumn::Kind:
-      return QStringLiteral("Kind");
+      return QCoreApplication::translate("tarvex::TEntryListBox", "Kind");
     case TDetailsColumn::Offset:
-      return QStringLiteral("Offset");
+      return QCoreApplication::translate("tarvex::TEntryListBox", "Offset");
     case TDetailsColumn::Written:
       break;
   }
-  return QStringLiteral("Written");
+  return QCoreApplication::translate("tarvex::TEntryListBox", "Written");
 }
 
 QString DetailsCellText(const TVarConst& state, std::int32_t index, TDetailsColumn column,
@@ -85,7 +90,7 @@ QString DetailsCellText(const TVarConst& state, std::int32_t index, TDetailsColu
     case TDetailsColumn::Written:
       break;
   }
-  return written ? QStringLiteral("yes") : QString();
+  return written ? QCoreApplication::translate("tarvex::TEntryListBox", "yes") : QString();
 }
 
 TRowLayout LayoutRow(int rowWidth, int iconWidth, int boldNameWidth, int boldSizeWidth) {
@@ -316,7 +321,8 @@ void TEntryListBox::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 QString TEntryListBox::EmptyHint() {
-  return QStringLiteral("File > Open War*.Dir to open an archive");
+  return QCoreApplication::translate("tarvex::TEntryListBox",
+                                     "File > Open War*.Dir to open an archive");
 }
 
 void TEntryListBox::paintEvent(QPaintEvent* event) {

@@ -29,7 +29,7 @@ void TF_Main::ShowPicture(std::int32_t index, const QImage& picture, bool upside
   if (index >= 0 && index < state_.EntryCount) {
     img->setAccessibleName(
         TextOfEntryName(state_.WarEntries[static_cast<std::size_t>(index)].NameText()) +
-        QStringLiteral(", picture %1 by %2 pixels").arg(picture.width()).arg(picture.height()));
+        tr(", picture %1 by %2 pixels").arg(picture.width()).arg(picture.height()));
   }
   img->resize(picture.size());
   ApplyZoom();
@@ -69,7 +69,7 @@ void TF_Main::ShowCurrentEntry() {
   const TEntryKind kind = EntryKindOf(name);
   if (hexAlways_) {
     ShowHexEntry(index);
-    SetStatus(shownName + QStringLiteral(" Hex"));
+    SetStatus(shownName + tr(" Hex"));
     ShowSelectionTotal();
     return;
   }
@@ -85,11 +85,11 @@ void TF_Main::ShowCurrentEntry() {
       ReadEntry(state_, index);
       // The player decodes into a buffer of its own, so EntryBuffer is free again at once.
       if (TSoundPlayer::HasOutput()) sound_->Play(state_.EntryBuffer);
-      SetStatus(shownName + QStringLiteral(" Sound"));
+      SetStatus(shownName + tr(" Sound"));
       break;
     case TEntryKind::ekOther:
       ShowHexEntry(index);
-      SetStatus(shownName + QStringLiteral(" Unknown File Type"));
+      SetStatus(shownName + tr(" Unknown File Type"));
       break;
   }
   ShowSelectionTotal();
@@ -109,7 +109,7 @@ void TF_Main::ShowTextEntry(std::int32_t index, const std::string& name) {
   P_M->show();
   P_M->raise();
   textEntry_ = index;
-  SetStatus(TextOfEntryName(name) + QStringLiteral(" Text Entry"));
+  SetStatus(TextOfEntryName(name) + tr(" Text Entry"));
 }
 
 void TF_Main::ShowPictureEntry(std::int32_t index, const std::string& name, TEntryKind kind) {
@@ -119,14 +119,12 @@ void TF_Main::ShowPictureEntry(std::int32_t index, const std::string& name, TEnt
   const auto picture = DecodeEntryPicture(kind, state_.WorkFile, ShownRaster);
   if (!picture) {
     ClearPicture();
-    SetStatus(TextOfEntryName(name) + (kind == TEntryKind::ekBitmap
-                                           ? QStringLiteral(" Unknown Bitmap")
-                                           : QStringLiteral(" Unknown PCX")));
+    SetStatus(TextOfEntryName(name) +
+              (kind == TEntryKind::ekBitmap ? tr(" Unknown Bitmap") : tr(" Unknown PCX")));
   } else {
     ShowPicture(index, picture->image, picture->upsideDown);
-    SetStatus(TextOfEntryName(name) + QStringLiteral(" Image (") +
-              QString::number(picture->image.width()) + u',' +
-              QString::number(picture->image.height()) + u')');
+    SetStatus(TextOfEntryName(name) + tr(" Image (") + QString::number(picture->image.width()) +
+              u',' + QString::number(picture->image.height()) + u')');
   }
   workFile.Remove();
 }
@@ -141,7 +139,7 @@ void TF_Main::UpdateText(QObject* sender) {
 
 bool TF_Main::WriteTextBack() {
   if (!textEntry_ || *textEntry_ >= state_.EntryCount) {
-    SetStatus(QStringLiteral("Not Updated: the text belongs to an archive that is no longer open"));
+    SetStatus(tr("Not Updated: the text belongs to an archive that is no longer open"));
     return false;
   }
   const std::int32_t target = *textEntry_;
@@ -149,9 +147,8 @@ bool TF_Main::WriteTextBack() {
       TextOfEntryName(state_.WarEntries[static_cast<std::size_t>(target)].NameText());
   const auto bytes = BytesOfEditorLines(M->Lines());
   if (!bytes) {
-    SetStatus(
-        shownName +
-        QStringLiteral(" Not Updated: the text holds characters outside the 8-bit code page"));
+    SetStatus(shownName +
+              tr(" Not Updated: the text holds characters outside the 8-bit code page"));
     return false;
   }
   TRemoveFileOnExit workFile(state_.WorkFile);
@@ -188,7 +185,7 @@ bool TF_Main::SettleTextEdits(bool leaving) {
       TextOfEntryName(state_.WarEntries[static_cast<std::size_t>(index)].NameText());
   switch (services_->QuestionYesNoCancel(
       this, QString::fromLatin1(ProductTitle.data(), static_cast<qsizetype>(ProductTitle.size())),
-      QStringLiteral("Save changes to ") + name + u'?')) {
+      tr("Save changes to %1?").arg(name))) {
     case TAnswer::Yes:
       if (!WriteTextBack()) return false;
       MarkTextUnchanged();

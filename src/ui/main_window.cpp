@@ -114,54 +114,54 @@ void TF_Main::BuildMenus() {
     return item;
   };
 
-  M_File = menuBar()->addMenu("&File");
+  M_File = menuBar()->addMenu(tr("&File"));
   M_File->setObjectName("M_File");
-  M_OpenWarDir = action(M_File, "M_OpenWarDir", "Open War*.Dir", {}, [this] { OpenWarDIR(); });
+  M_OpenWarDir = action(M_File, "M_OpenWarDir", tr("Open War*.Dir"), {}, [this] { OpenWarDIR(); });
   M_OpenWarDir->setIcon(IconOf(TToolImage::Open));
   M_N1 = separator(M_File, "M_N1");
-  ImporttoSelectedEntry1 = action(M_File, "ImporttoSelectedEntry1", "&Import to Selected Entry",
+  ImporttoSelectedEntry1 = action(M_File, "ImporttoSelectedEntry1", tr("&Import to Selected Entry"),
                                   QKeySequence("Ctrl+I"), [this] { ImportEntry(); });
   ImporttoSelectedEntry1->setIcon(IconOf(TToolImage::Import));
-  M_ExtractSelectedFiles = action(M_File, "M_ExtractSelectedFiles", "&Extract Selected Files",
+  M_ExtractSelectedFiles = action(M_File, "M_ExtractSelectedFiles", tr("&Extract Selected Files"),
                                   QKeySequence("Ctrl+E"), [this] { ExtractEntry(); });
   M_ExtractSelectedFiles->setIcon(IconOf(TToolImage::Extract));
   M_N4 = separator(M_File, "M_N4");
-  M_LoadQVKUpdatePack = action(M_File, "M_LoadQVKUpdatePack", "Load QVK Update Pack",
+  M_LoadQVKUpdatePack = action(M_File, "M_LoadQVKUpdatePack", tr("Load QVK Update Pack"),
                                QKeySequence("F9"), [this] { LoadUpdatePack(); });
-  M_SaveQVKUpdatePack = action(M_File, "M_SaveQVKUpdatePack", "Save QVK Update Pack",
+  M_SaveQVKUpdatePack = action(M_File, "M_SaveQVKUpdatePack", tr("Save QVK Update Pack"),
                                QKeySequence("F6"), [this] { SaveUpdatePack(); });
   M_N2 = separator(M_File, "M_N2");
-  M_Exit = action(M_File, "M_Exit", "E&xit", {}, [this] { ExitProc(); });
+  M_Exit = action(M_File, "M_Exit", tr("E&xit"), {}, [this] { ExitProc(); });
 
-  M_Edit = menuBar()->addMenu("&Edit");
+  M_Edit = menuBar()->addMenu(tr("&Edit"));
   M_Edit->setObjectName("M_Edit");
-  M_Undo = action(M_Edit, "M_Undo", "&Undo", QKeySequence("Ctrl+Z"), [this] { UndoChange(); });
+  M_Undo = action(M_Edit, "M_Undo", tr("&Undo"), QKeySequence("Ctrl+Z"), [this] { UndoChange(); });
   M_Edit->setToolTipsVisible(true);
   // Opening the menu is when what Undo would do is worth reading the archive for.
   connect(M_Edit, &QMenu::aboutToShow, this, [this] { RefreshUndoAction(true); });
   M_N5 = separator(M_Edit, "M_N5");
-  M_Copy = action(M_Edit, "M_Copy", "&Copy", QKeySequence("Ctrl+C"), {});
+  M_Copy = action(M_Edit, "M_Copy", tr("&Copy"), QKeySequence("Ctrl+C"), {});
   connect(M_Copy, &QAction::triggered, this,
           [this] { Command([this] { Copy2Clipboard(M_Copy); }); });
   M_Copy->setIcon(IconOf(TToolImage::Copy));
-  Paste1 = action(M_Edit, "Paste1", "Paste", QKeySequence("Ctrl+V"), {});
+  Paste1 = action(M_Edit, "Paste1", tr("Paste"), QKeySequence("Ctrl+V"), {});
   connect(Paste1, &QAction::triggered, this,
           [this] { Command([this] { PasteClipboard(Paste1); }); });
   Paste1->setIcon(IconOf(TToolImage::Paste));
-  M_Paste = action(M_Edit, "M_Paste", "Stretch Paste", QKeySequence("Ctrl+B"), {});
+  M_Paste = action(M_Edit, "M_Paste", tr("Stretch Paste"), QKeySequence("Ctrl+B"), {});
   connect(M_Paste, &QAction::triggered, this,
           [this] { Command([this] { PasteClipboard(M_Paste); }); });
   M_Paste->setIcon(IconOf(TToolImage::Paste));
 
   // "About" is a command of the menu bar itself; its four items exist but are never shown.
-  M_About = action(nullptr, "M_About", "About", QKeySequence("F1"), [this] { ShowInfo(); });
+  M_About = action(nullptr, "M_About", tr("About"), QKeySequence("F1"), [this] { ShowInfo(); });
   menuBar()->addAction(M_About);
-  M_AboutItems = new QMenu("About", this);
+  M_AboutItems = new QMenu(tr("About"), this);
   M_AboutItems->setObjectName("M_AboutItems");
-  M_Info = action(M_AboutItems, "M_Info", "Info", {}, [this] { ShowInfo(); });
+  M_Info = action(M_AboutItems, "M_Info", tr("Info"), {}, [this] { ShowInfo(); });
   M_N3 = separator(M_AboutItems, "M_N3");
-  M_HomePage = action(M_AboutItems, "M_HomePage", "&Home Page", {}, [this] { GoToHomePage(); });
-  M_EMail = action(M_AboutItems, "M_EMail", "E-&Mail", {}, [this] { SendEMail(); });
+  M_HomePage = action(M_AboutItems, "M_HomePage", tr("&Home Page"), {}, [this] { GoToHomePage(); });
+  M_EMail = action(M_AboutItems, "M_EMail", tr("E-&Mail"), {}, [this] { SendEMail(); });
   for (QAction* hidden : {M_Info, M_N3, M_HomePage, M_EMail}) hidden->setVisible(false);
   BuildWorkbenchMenus();
 }
@@ -171,7 +171,7 @@ void TF_Main::BuildRecentFiles() {
   MRU->Maximum = 5;
   MRU->RemoveOnClick = true;
   MRU->SetUseSubmenu(true);
-  MRU->SetSubmenuName(QStringLiteral("&Reopen"));
+  MRU->SetSubmenuName(tr("&Reopen"));
   MRU->SetFileMenu(M_N1);
   MRU->AutoSaveKey = QStringLiteral("Last War");
   MRU->OnMRUItemClick = [this](QAction* sender, const QString& fileName) {
@@ -229,27 +229,28 @@ void TF_Main::BuildToolBar() {
     return b;
   };
   SB_O = button(
-      "SB_O", "Open Tarvanix WAR*.DIR File", [this](QToolButton*) { OpenWarDIR(); },
+      "SB_O", tr("Open Tarvanix WAR*.DIR File"), [this](QToolButton*) { OpenWarDIR(); },
       TToolImage::Open);
   SpeedButton3 = divider("SpeedButton3");
   sb_import = button(
-      "sb_import", "Import to Selected Entry (CTRL+I)", [this](QToolButton*) { ImportEntry(); },
+      "sb_import", tr("Import to Selected Entry (CTRL+I)"), [this](QToolButton*) { ImportEntry(); },
       TToolImage::Import);
   SB_Export = button(
-      "SB_Export", "Extract Entry (CTRL+E)", [this](QToolButton*) { ExtractEntry(); },
+      "SB_Export", tr("Extract Entry (CTRL+E)"), [this](QToolButton*) { ExtractEntry(); },
       TToolImage::Extract);
   SpeedButton2 = divider("SpeedButton2");
   SB_COPY = button(
-      "SB_COPY", "Copy (CTRL+C)", [this](QToolButton* b) { Copy2Clipboard(b); }, TToolImage::Copy);
+      "SB_COPY", tr("Copy (CTRL+C)"), [this](QToolButton* b) { Copy2Clipboard(b); },
+      TToolImage::Copy);
   SB_PASTE = button(
-      "SB_PASTE", "Paste (CTRL+V)", [this](QToolButton* b) { PasteClipboard(b); },
+      "SB_PASTE", tr("Paste (CTRL+V)"), [this](QToolButton* b) { PasteClipboard(b); },
       TToolImage::Paste);
   SB_SPASTE = button(
-      "SB_SPASTE", "Stretch Paste (CTRL+B)", [this](QToolButton* b) { PasteClipboard(b); },
+      "SB_SPASTE", tr("Stretch Paste (CTRL+B)"), [this](QToolButton* b) { PasteClipboard(b); },
       TToolImage::Paste);
   SpeedButton1 = divider("SpeedButton1");
   SB_HP = button(
-      "SB_HP", "InterNet Home Page", [this](QToolButton*) { GoToHomePage(); },
+      "SB_HP", tr("InterNet Home Page"), [this](QToolButton*) { GoToHomePage(); },
       TToolImage::HomePage);
 }
 
@@ -347,12 +348,12 @@ void TF_Main::BuildPanels() {
   TB_M = new QWidget(P_M);
   TB_M->setObjectName("TB_M");
   TB_M->setFixedHeight(ToolBarHeight);
-  B_UpdateTxt = new QPushButton("&Update", TB_M);
+  B_UpdateTxt = new QPushButton(tr("&Update"), TB_M);
   B_UpdateTxt->setObjectName("B_UpdateTxt");
   B_UpdateTxt->setGeometry(0, 2, 75, 25);
   connect(B_UpdateTxt, &QPushButton::clicked, this,
           [this] { Command([this] { UpdateText(B_UpdateTxt); }); });
-  B_ReloadTXt = new QPushButton("&Reload", TB_M);
+  B_ReloadTXt = new QPushButton(tr("&Reload"), TB_M);
   B_ReloadTXt->setObjectName("B_ReloadTXt");
   B_ReloadTXt->setGeometry(75, 2, 75, 25);
   B_ReloadTXt->hide();

@@ -50,7 +50,7 @@ void TF_Main::BuildKeyboardAndAccess() {
   // The dividers are pictures of a bar, not controls.
   for (QToolButton* divider : {SpeedButton3, SpeedButton2, SpeedButton1}) {
     divider->setFocusPolicy(Qt::NoFocus);
-    divider->setAccessibleName(QStringLiteral("Separator"));
+    divider->setAccessibleName(tr("Separator"));
   }
   for (QToolButton* button : {SB_O, sb_import, SB_Export, SB_COPY, SB_PASTE, SB_SPASTE, SB_HP}) {
     button->setAccessibleName(button->toolTip());
@@ -59,15 +59,15 @@ void TF_Main::BuildKeyboardAndAccess() {
   HexView->installEventFilter(this);
   UpdateViewerTabStops();
 
-  E_Filter->setAccessibleName(QStringLiteral("Find entries"));
+  E_Filter->setAccessibleName(tr("Find entries"));
   E_Filter->setAccessibleDescription(
-      QStringLiteral("Shows only the entries whose names match; Down moves into the list"));
-  LV->setAccessibleName(QStringLiteral("Entries"));
-  M->setAccessibleName(QStringLiteral("Text of the entry"));
-  img->setAccessibleDescription(QStringLiteral("The picture of the entry"));
-  ScrollImg->setAccessibleName(QStringLiteral("Picture"));
-  HexView->setAccessibleName(QStringLiteral("Bytes of the entry"));
-  SB->setAccessibleName(QStringLiteral("Status"));
+      tr("Shows only the entries whose names match; Down moves into the list"));
+  LV->setAccessibleName(tr("Entries"));
+  M->setAccessibleName(tr("Text of the entry"));
+  img->setAccessibleDescription(tr("The picture of the entry"));
+  ScrollImg->setAccessibleName(tr("Picture"));
+  HexView->setAccessibleName(tr("Bytes of the entry"));
+  SB->setAccessibleName(tr("Status"));
 }
 
 void TF_Main::MoveFromFindFieldIntoList() {
@@ -116,14 +116,14 @@ void TF_Main::RefreshAccessibleRows() {
     if (index < 0 || index >= state_.EntryCount) continue;
     const std::int32_t size = state_.WarEntries[static_cast<std::size_t>(index)].Size;
     const bool written = written_.count(index) != 0;
-    const QString reading =
-        item->text() + QStringLiteral(", ") + QString::fromStdString(FormatThousands(size)) +
-        QStringLiteral(" bytes") + (written ? QStringLiteral(", written") : QString());
+    const QString reading = item->text() + QStringLiteral(", ") +
+                            QString::fromStdString(FormatThousands(size)) + tr(" bytes") +
+                            (written ? tr(", written") : QString());
     if (item->data(Qt::AccessibleTextRole).toString() != reading) {
       item->setData(Qt::AccessibleTextRole, reading);
     }
     const QString facts = DetailsCellText(state_, index, TDetailsColumn::Kind, written) +
-                          QStringLiteral(", offset ") +
+                          tr(", offset ") +
                           DetailsCellText(state_, index, TDetailsColumn::Offset, written);
     if (item->data(Qt::AccessibleDescriptionRole).toString() != facts) {
       item->setData(Qt::AccessibleDescriptionRole, facts);

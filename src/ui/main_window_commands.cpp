@@ -16,6 +16,7 @@
 #include "support/folders.h"
 #include "support/formatting.h"
 #include "support/settings.h"
+#include "ui/core_texts.h"
 #include "ui/entry_list.h"
 #include "ui/hex_view.h"
 #include "ui/long_command.h"
@@ -62,14 +63,14 @@ void TF_Main::RefreshUndoAction(bool readBack) {
   QString what;
   QString refusal;
   if (TextEdited() && M->document()->isUndoAvailable()) {
-    what = QStringLiteral("Typing");
+    what = tr("Typing");
   } else if (!state_.History) {
-    refusal = QStringLiteral("Nothing to undo");
+    refusal = tr("Nothing to undo");
   } else {
-    refusal = TextFromCore(state_.History->UndoRefusal(state_, readBack));
-    what = StatusTextFromCore(state_.History->NextUndoLabel(), eightBitNames_);
+    refusal = TranslatedCoreText(TextFromCore(state_.History->UndoRefusal(state_, readBack)));
+    what = TranslatedCoreText(StatusTextFromCore(state_.History->NextUndoLabel(), eightBitNames_));
   }
-  const QString text = what.isEmpty() ? QStringLiteral("&Undo") : QStringLiteral("&Undo ") + what;
+  const QString text = what.isEmpty() ? tr("&Undo") : tr("&Undo ") + what;
   M_Undo->setText(text);
   M_Undo->setEnabled(refusal.isEmpty());
   M_Undo->setToolTip(refusal.isEmpty() ? QString(text).remove(u'&') : refusal);
@@ -253,7 +254,7 @@ void TF_Main::PasteClipboard(QObject* sender) {
     if (textEntry_ != index) {
       // The editor holds no text of this entry (its name is not that of a text entry).
       SetStatus(TextOfEntryName(record.NameText()) +
-                QStringLiteral(" Not Pasted: its text is not in the editor"));
+                tr(" Not Pasted: its text is not in the editor"));
       return;
     }
     AppendEditorLines(ClipboardText());
@@ -340,24 +341,25 @@ void TF_Main::SetStatus(const QString& text) {
 }
 
 void TF_Main::SetStatusText(const std::string& text) {
-  SetStatus(StatusTextFromCore(text, eightBitNames_));
+  SetStatus(TranslatedCoreText(StatusTextFromCore(text, eightBitNames_)));
 }
 
 bool TF_Main::AskYesNo(const std::string& text) {
-  return services_->Question(this, Caption(ProductTitle), TextFromCore(text));
+  return services_->Question(this, Caption(ProductTitle), TranslatedCoreText(TextFromCore(text)));
 }
 
 void TF_Main::ShowErrorDialog(const std::string& caption, const std::string& text) {
-  services_->Error(this, TextFromCore(caption), TextFromCore(text));
+  services_->Error(this, TranslatedCoreText(TextFromCore(caption)),
+                   TranslatedCoreText(TextFromCore(text)));
 }
 
 void TF_Main::ShowAppMessage(const std::string& text) {
-  services_->Message(this, PathFromCore(ProgramFileName()), TextFromCore(text));
+  services_->Message(this, PathFromCore(ProgramFileName()), TranslatedCoreText(TextFromCore(text)));
 }
 
 std::optional<std::string> TF_Main::ChooseFileToOpen(const std::string& filter,
                                                      const std::string& defaultExtension) {
-  OD.filter = TextFromCore(filter);
+  OD.filter = TranslatedCoreText(TextFromCore(filter));
   OD.defaultExtension = TextFromCore(defaultExtension);
   // No command proposes a name in the open dialog; a recent file's name is not left for the next.
   OD.fileName.clear();
@@ -371,7 +373,7 @@ std::optional<std::string> TF_Main::ChooseFileToOpen(const std::string& filter,
 std::optional<std::string> TF_Main::ChooseFileToSave(const std::string& filter,
                                                      const std::string& defaultExtension,
                                                      const std::string& fileName) {
-  SD.filter = TextFromCore(filter);
+  SD.filter = TranslatedCoreText(TextFromCore(filter));
   SD.defaultExtension = TextFromCore(defaultExtension);
   SD.fileName = TextFromCore(fileName);
   auto chosen = services_->SaveFile(this, SD);

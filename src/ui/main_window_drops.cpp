@@ -61,8 +61,9 @@ void TF_Main::DropFiles(const QStringList& paths, std::optional<int> row) {
   const auto entry = row ? EntryOfRow(*row) : std::nullopt;
   if (entry && paths.size() == 1) {
     const TWarDirEntry& record = state_.WarEntries[std::size_t(*entry)];
-    const QString question = QStringLiteral("Replace ") + TextOfEntryName(record.NameText()) +
-                             QStringLiteral(" with ") + QFileInfo(paths.front()).fileName() + u'?';
+    const QString question =
+        tr("Replace %1 with %2?")
+            .arg(TextOfEntryName(record.NameText()), QFileInfo(paths.front()).fileName());
     // A picture onto a BMP entry is shown before the question, as an import shows it.
     if (PasteTargetOf(record) == TPasteTarget::Bitmap &&
         !QImageReader::imageFormat(paths.front()).isEmpty()) {
@@ -92,18 +93,18 @@ void TF_Main::DropFiles(const QStringList& paths, std::optional<int> row) {
       tarvex::OpenWarDIR(state_, *this, PathToCore(paths.front()));
       tarvex::OfferToSetJournalAside(state_, *this);
     } else {
-      SetStatus(QStringLiteral("No entry has the name of a dropped file"));
+      SetStatus(tr("No entry has the name of a dropped file"));
     }
     return;
   }
   QString question;
   if (matches.size() == 1) {
-    question = QStringLiteral("Replace ") +
-               TextOfEntryName(state_.WarEntries[std::size_t(matches[0].first)].NameText()) +
-               QStringLiteral(" with ") + QFileInfo(matches[0].second).fileName() + u'?';
+    question =
+        tr("Replace %1 with %2?")
+            .arg(TextOfEntryName(state_.WarEntries[std::size_t(matches[0].first)].NameText()),
+                 QFileInfo(matches[0].second).fileName());
   } else {
-    question = QStringLiteral("Replace %1 entries with the dropped files of their names?")
-                   .arg(matches.size());
+    question = tr("Replace %1 entries with the dropped files of their names?").arg(matches.size());
     for (const auto& [index, path] : matches) {
       question += u'\n' + TextOfEntryName(state_.WarEntries[std::size_t(index)].NameText());
     }
@@ -120,7 +121,7 @@ void TF_Main::DropFiles(const QStringList& paths, std::optional<int> row) {
       ShowCurrentEntry();
     }
   }
-  SetStatus(QStringLiteral("%1 of %2 entries replaced").arg(replaced).arg(matches.size()));
+  SetStatus(tr("%1 of %2 entries replaced").arg(replaced).arg(matches.size()));
 }
 
 QMimeData* TF_Main::EntriesMimeData(const std::vector<std::int32_t>& entries) {

@@ -107,11 +107,10 @@ void TF_Main::ExportPicturesAsPng() {
     }
   }
   if (pictures.empty()) {
-    SetStatus(QStringLiteral("No BMP or PCX entry selected"));
+    SetStatus(tr("No BMP or PCX entry selected"));
     return;
   }
-  const auto folder =
-      services_->ChooseFolder(this, QStringLiteral("Export Pictures as PNG"), SD.initialFolder);
+  const auto folder = services_->ChooseFolder(this, tr("Export Pictures as PNG"), SD.initialFolder);
   if (!folder) return;
   SD.initialFolder = *folder;
   const std::string folderPath = PathToCore(*folder);
@@ -140,8 +139,7 @@ void TF_Main::ExportPicturesAsPng() {
     std::vector<std::uint8_t> png;
     if (!raster || !EncodeRasterPng(*raster, png)) {
       ++failed;
-      SetStatus(TextOfEntryName(name) +
-                QStringLiteral(" Not Exported: the picture cannot be read"));
+      SetStatus(TextOfEntryName(name) + tr(" Not Exported: the picture cannot be read"));
     } else {
       // Entries of one name, of different kinds or the same, never overwrite each other's file:
       // the name with its extension, then with its index too.
@@ -160,10 +158,10 @@ void TF_Main::ExportPicturesAsPng() {
   }
   command.EndProgress();
   ShowSelectionTotal();
-  QString outcome =
-      QStringLiteral("%1 of %2 pictures exported to ").arg(written).arg(pictures.size()) + *folder;
-  if (aborted) outcome = QStringLiteral("Export aborted: ") + outcome;
-  if (failed != 0) outcome += QStringLiteral(" (%1 not exported)").arg(failed);
+  QString outcome = tr("%1 of %2 pictures exported to %3")
+                        .arg(QString::number(written), QString::number(pictures.size()), *folder);
+  if (aborted) outcome = tr("Export aborted: ") + outcome;
+  if (failed != 0) outcome += tr(" (%1 not exported)").arg(failed);
   SetStatus(outcome);
 }
 
@@ -173,7 +171,7 @@ void TF_Main::ImportPictureToEntry() {
   const TWarDirEntry& record = state_.WarEntries[std::size_t(*target)];
   if (PasteTargetOf(record) != TPasteTarget::Bitmap) {
     SetStatus(TextOfEntryName(record.NameText()) +
-              QStringLiteral(" Not Imported: only a BMP entry takes a picture"));
+              tr(" Not Imported: only a BMP entry takes a picture"));
     return;
   }
   TFileDialogSetup setup = OD;
@@ -181,7 +179,7 @@ void TF_Main::ImportPictureToEntry() {
   for (const QByteArray& format : QImageReader::supportedImageFormats()) {
     patterns << QStringLiteral("*.") + QString::fromLatin1(format);
   }
-  setup.filter = QStringLiteral("Pictures|") + patterns.join(u';');
+  setup.filter = tr("Pictures|%1").arg(patterns.join(u';'));
   setup.defaultExtension.clear();
   setup.fileName.clear();
   const auto chosen = services_->OpenFile(this, setup);
@@ -198,7 +196,7 @@ bool TF_Main::ImportPictureFile(std::int32_t index, const QString& path, const Q
   };
   TPictureFile file = ReadPastePicture(PathToCore(path));
   if (file.picture.isNull()) {
-    SetStatus(shownName + QStringLiteral(" Not Imported: ") + TextFromCore(file.error));
+    SetStatus(shownName + tr(" Not Imported: ") + TextFromCore(file.error));
     return false;
   }
   // The entry is shown first, so that the picture replaces what the user sees.
@@ -210,8 +208,7 @@ bool TF_Main::ImportPictureFile(std::int32_t index, const QString& path, const Q
   bool written = false;
   if (const auto indexed = IndexedPictureOf(file.picture)) {
     if (Bmp8FileSize(indexed->width, indexed->height) == 0) {
-      SetStatus(shownName +
-                QStringLiteral(" Not Imported: the picture is too large for an 8-bit BMP"));
+      SetStatus(shownName + tr(" Not Imported: the picture is too large for an 8-bit BMP"));
       return false;
     }
     ShowPicture(index, IndexedToQImage(*indexed));

@@ -42,20 +42,20 @@ void TF_Main::BuildWorkbenchMenus() {
 
   M_N6 = M_File->addSeparator();
   M_N6->setObjectName("M_N6");
-  M_ExportPng = action(M_File, "M_ExportPng", "Export Pictures as &PNG...",
+  M_ExportPng = action(M_File, "M_ExportPng", tr("Export Pictures as &PNG..."),
                        {QKeySequence("Ctrl+Shift+E")}, [this] { ExportPicturesAsPng(); });
-  M_ImportPicture = action(M_File, "M_ImportPicture", "Import &Picture to Selected Entry...",
+  M_ImportPicture = action(M_File, "M_ImportPicture", tr("Import &Picture to Selected Entry..."),
                            {QKeySequence("Ctrl+Shift+I")}, [this] { ImportPictureToEntry(); });
 
-  M_View = new QMenu("&View", this);
+  M_View = new QMenu(tr("&View"), this);
   M_View->setObjectName("M_View");
   menuBar()->insertMenu(M_About, M_View);
-  M_Find = action(M_View, "M_Find", "&Find...", {QKeySequence("Ctrl+F")}, [this] {
+  M_Find = action(M_View, "M_Find", tr("&Find..."), {QKeySequence("Ctrl+F")}, [this] {
     E_Filter->setFocus(Qt::ShortcutFocusReason);
     E_Filter->selectAll();
   });
 
-  M_SortBy = M_View->addMenu("&Sort by");
+  M_SortBy = M_View->addMenu(tr("&Sort by"));
   M_SortBy->setObjectName("M_SortBy");
   SortGroup = new QActionGroup(this);
   auto sortItem = [&](const char* name, const QString& text, TSortOrder order) {
@@ -65,14 +65,14 @@ void TF_Main::BuildWorkbenchMenus() {
     SortGroup->addAction(item);
     return item;
   };
-  M_SortArchive = sortItem("M_SortArchive", "&Archive Order", TSortOrder::Archive);
-  M_SortName = sortItem("M_SortName", "&Name", TSortOrder::Name);
-  M_SortSize = sortItem("M_SortSize", "&Size", TSortOrder::Size);
-  M_SortKind = sortItem("M_SortKind", "&Kind", TSortOrder::Kind);
-  M_SortOffset = sortItem("M_SortOffset", "&Offset", TSortOrder::Offset);
-  M_SortWritten = sortItem("M_SortWritten", "&Written", TSortOrder::Written);
+  M_SortArchive = sortItem("M_SortArchive", tr("&Archive Order"), TSortOrder::Archive);
+  M_SortName = sortItem("M_SortName", tr("&Name"), TSortOrder::Name);
+  M_SortSize = sortItem("M_SortSize", tr("&Size"), TSortOrder::Size);
+  M_SortKind = sortItem("M_SortKind", tr("&Kind"), TSortOrder::Kind);
+  M_SortOffset = sortItem("M_SortOffset", tr("&Offset"), TSortOrder::Offset);
+  M_SortWritten = sortItem("M_SortWritten", tr("&Written"), TSortOrder::Written);
   M_SortBy->addSeparator();
-  M_SortReverse = action(M_SortBy, "M_SortReverse", "&Reverse Order", {},
+  M_SortReverse = action(M_SortBy, "M_SortReverse", tr("&Reverse Order"), {},
                          [this] { SetSortReversed(M_SortReverse->isChecked()); });
   M_SortReverse->setCheckable(true);
 
@@ -86,21 +86,21 @@ void TF_Main::BuildWorkbenchMenus() {
     ZoomGroup->addAction(item);
     return item;
   };
-  M_ZoomFit = zoomItem("M_ZoomFit", "&Fit to Window", 0, {});
-  M_Zoom100 = zoomItem("M_Zoom100", "&100 %", 1, {QKeySequence("Ctrl+0")});
-  M_Zoom200 = zoomItem("M_Zoom200", "&200 %", 2, {});
-  M_Zoom400 = zoomItem("M_Zoom400", "&400 %", 4, {});
-  M_Zoom800 = zoomItem("M_Zoom800", "&800 %", 8, {});
-  M_ZoomIn = action(M_View, "M_ZoomIn", "Zoom &In",
+  M_ZoomFit = zoomItem("M_ZoomFit", tr("&Fit to Window"), 0, {});
+  M_Zoom100 = zoomItem("M_Zoom100", tr("&100 %"), 1, {QKeySequence("Ctrl+0")});
+  M_Zoom200 = zoomItem("M_Zoom200", tr("&200 %"), 2, {});
+  M_Zoom400 = zoomItem("M_Zoom400", tr("&400 %"), 4, {});
+  M_Zoom800 = zoomItem("M_Zoom800", tr("&800 %"), 8, {});
+  M_ZoomIn = action(M_View, "M_ZoomIn", tr("Zoom &In"),
                     {QKeySequence("Ctrl++"), QKeySequence("Ctrl+=")}, [this] { ZoomStep(1); });
-  M_ZoomOut =
-      action(M_View, "M_ZoomOut", "Zoom &Out", {QKeySequence("Ctrl+-")}, [this] { ZoomStep(-1); });
+  M_ZoomOut = action(M_View, "M_ZoomOut", tr("Zoom &Out"), {QKeySequence("Ctrl+-")},
+                     [this] { ZoomStep(-1); });
 
   M_View->addSeparator();
-  M_Hex = action(M_View, "M_Hex", "&Hex", {QKeySequence("Ctrl+H")},
+  M_Hex = action(M_View, "M_Hex", tr("&Hex"), {QKeySequence("Ctrl+H")},
                  [this] { SetHexView(M_Hex->isChecked()); });
   M_Hex->setCheckable(true);
-  M_Details = action(M_View, "M_Details", "&Details", {},
+  M_Details = action(M_View, "M_Details", tr("&Details"), {},
                      [this] { SetDetailsView(M_Details->isChecked()); });
   M_Details->setCheckable(true);
 }
@@ -113,7 +113,7 @@ QWidget* TF_Main::BuildFilterField(QWidget* parent) {
   layout->setSpacing(4);
   E_Filter = new QLineEdit(bar);
   E_Filter->setObjectName("E_Filter");
-  E_Filter->setPlaceholderText(QStringLiteral("Find (Ctrl+F): TITLE, *.PCX, UNIT?.STR"));
+  E_Filter->setPlaceholderText(tr("Find (Ctrl+F): TITLE, *.PCX, UNIT?.STR"));
   E_Filter->setClearButtonEnabled(true);
   E_Filter->installEventFilter(this);
   connect(E_Filter, &QLineEdit::textChanged, this, [this] { Command([this] { ApplyFilter(); }); });
@@ -153,10 +153,9 @@ void TF_Main::ApplyFilter() {
     L_FilterCount->hide();
     L_FilterCount->clear();
     // The count of what was found goes; the archive's own count comes back.
-    if (cleared) SetStatus(QString::number(state_.EntryCount) + QStringLiteral(" Entry Found"));
+    if (cleared) SetStatus(QString::number(state_.EntryCount) + tr(" Entry Found"));
   } else {
-    const QString count =
-        QStringLiteral("%1 of %2 entries").arg(VisibleEntryCount()).arg(LV->count());
+    const QString count = tr("%1 of %2 entries").arg(VisibleEntryCount()).arg(LV->count());
     L_FilterCount->setText(count);
     L_FilterCount->show();
     SetStatus(count);
@@ -209,7 +208,7 @@ void TF_Main::RefreshListFacts() {
       return {};
     }
     QString tip = EntryTooltip(state_, *index, fileSize);
-    if (written_.count(*index) != 0) tip += QStringLiteral("\nWritten in this session");
+    if (written_.count(*index) != 0) tip += tr("\nWritten in this session");
     return tip;
   };
   delegate_->SetWrittenEntries(&written_);

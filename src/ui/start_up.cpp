@@ -1,6 +1,7 @@
 #include "ui/start_up.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QSize>
 #include <memory>
 
@@ -27,9 +28,37 @@ QIcon ProgramIcon() {
   return icon;
 }
 
+std::unique_ptr<QTranslator> InstallTranslation(const QLocale& locale) {
+  auto translator = std::make_unique<QTranslator>();
+  if (!translator->load(locale, QStringLiteral("tarvanix-data-ex"), QStringLiteral("_"),
+                        QStringLiteral(":/i18n"))) {
+    return nullptr;
+  }
+  QCoreApplication::installTranslator(translator.get());
+  return translator;
+}
+
+namespace {
+
+// Qt's own texts (the buttons of the message boxes, the editor's context menu), when the system
+// has Qt's translations installed.
+std::unique_ptr<QTranslator> InstallQtTranslation(const QLocale& locale) {
+  auto translator = std::make_unique<QTranslator>();
+  if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    return nullptr;
+  }
+  QCoreApplication::installTranslator(translator.get());
+  return translator;
+}
+
+}  // namespace
+
 int RunTarvanixDataEx(int argc, char** argv) {
   TVarConst& state = VarConst();
   QApplication application(argc, argv);
+  const std::unique_ptr<QTranslator> qtTranslation = InstallQtTranslation(QLocale::system());
+  const std::unique_ptr<QTranslator> translation = InstallTranslation(QLocale::system());
   SetApplicationTitle();
   QApplication::setWindowIcon(ProgramIcon());
   // Lets a Wayland desktop match the window to its desktop entry and icon.

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QIcon>
+#include <QLocale>
 #include <QString>
+#include <QTranslator>
+#include <memory>
 
 namespace tarvex {
 
@@ -12,6 +15,10 @@ QIcon ProgramIcon();
 // The application's id, which names the desktop entry (packaging/ID.desktop) and the metainfo;
 // without ".desktop", as QGuiApplication::setDesktopFileName takes it.
 QString DesktopFileName();
+
+// The window's translation into the language of `locale`, from the window library's resources,
+// installed in the application; none (English) when there is no translation into that language.
+std::unique_ptr<QTranslator> InstallTranslation(const QLocale& locale);
 
 // The application's title: the program's name on the desktop and the error box's caption.
 void SetApplicationTitle();

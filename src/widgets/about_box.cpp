@@ -1,5 +1,6 @@
 #include "widgets/about_box.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPixmap>
 
@@ -43,10 +44,10 @@ TF_About::TF_About(QWidget* parent, const QString& homePageUrl, const QString& a
     : QDialog(parent,
               Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       img(new QLabel(this)),
-      L_BY(new QLabel(QStringLiteral("By"), this)),
+      L_BY(new QLabel(QCoreApplication::translate("tarvex::TF_About", "By"), this)),
       OAL_NAME(new TOstActiveLabel(this)),
       OAL_URL(new TOstActiveLabel(this)) {
-  setWindowTitle(QStringLiteral("About..."));
+  setWindowTitle(QCoreApplication::translate("tarvex::TF_About", "About..."));
   setModal(true);
   img->setPixmap(QPixmap::fromImage(TitleArtwork()));
   img->setGeometry(0, 0, TitleArtworkWidth, TitleArtworkHeight);
