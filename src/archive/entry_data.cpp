@@ -96,8 +96,9 @@ std::int32_t ExtractEntry(TVarConst& state, TFrontEnd& frontEnd,
       fileName = platform::Utf8Of(platform::Utf8Path(*chosen).filename());
       names.Take(fileName);
     } else {
-      shown = names.TakeFor(SafeEntryFileName(name), index);
-      if (shown != SafeEntryFileName(name)) note = RenamedFileNote;
+      const std::string safe = SafeEntryFileName(name);
+      shown = names.TakeFor(safe, index);
+      if (shown != safe) note = RenamedFileNote;
       fileName = shown;
       target = platform::Utf8Of(folderPath / platform::Utf8Path(shown));
     }

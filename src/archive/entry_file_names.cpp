@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
+#include "support/name_pattern.h"
+
 namespace tarvex {
 
 namespace {
 
 std::string Folded(std::string name) {
-  std::transform(name.begin(), name.end(), name.begin(), [](char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  });
+  std::transform(name.begin(), name.end(), name.begin(), FoldAscii);
   return name;
 }
 

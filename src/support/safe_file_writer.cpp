@@ -117,9 +117,13 @@ TSafeFileWriter::TSafeFileWriter(const TOpenFolder& folder, std::string name, st
 }
 
 TSafeFileWriter::TSafeFileWriter(const std::string& path, TWriteRules rules)
-    : ownFolder_(std::make_unique<TOpenFolder>(SplitTargetPath(path).folder, path)),
+    : TSafeFileWriter(SplitTargetPath(path), path, std::move(rules)) {}
+
+TSafeFileWriter::TSafeFileWriter(const TFolderAndName& parts, const std::string& path,
+                                 TWriteRules rules)
+    : ownFolder_(std::make_unique<TOpenFolder>(parts.folder, path)),
       folder_(*ownFolder_),
-      name_(SplitTargetPath(path).name),
+      name_(parts.name),
       shown_(path),
       rules_(std::move(rules)) {
   if (!path.empty() && (path.back() == '/' || path.back() == '\\')) {
@@ -185,7 +189,7 @@ void TSafeFileWriter::CopyAt(std::uint64_t offset, const TFileStretch& bytes) {
 void TSafeFileWriter::Place() {
   if (placed_ || !file_.IsOpen()) Fail(EBADF);
   if (rules_.sync == TSyncRule::Always || target_.exists) {
-    if (FaultHereWith(EIO) || !file_.Sync(true)) Fail(errno);
+    if (!GuardedSync(file_, true)) Fail(errno);
   }
   if (const auto permissions = rules_.permissions ? rules_.permissions : target_.permissions) {
     if (!platform::GivePermissions(file_, *permissions)) Fail(errno);

@@ -96,6 +96,7 @@ class TSafeFileWriter {
   void Place();
 
  private:
+  TSafeFileWriter(const TFolderAndName& parts, const std::string& path, TWriteRules rules);
   void Open();
   [[noreturn]] void Fail(int error) const;
 
