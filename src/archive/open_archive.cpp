@@ -57,12 +57,6 @@ std::unique_ptr<TWarFile> OpenAndRecover(const std::string& path, const std::str
   return file;
 }
 
-// Anything of the journal's name, a link or a FIFO too.
-bool JournalIsThere(const TWarFile& file) {
-  const std::string journal = JournalPathFor(file.ResolvedPath());
-  return platform::StatusOf(platform::Utf8Path(journal), false).kind != platform::TKind::Missing;
-}
-
 std::string Joined(const std::vector<std::string>& parts) {
   std::string text;
   for (const std::string& part : parts) text += (text.empty() ? "" : " - ") + part;
@@ -91,6 +85,11 @@ std::int64_t CountPassingRecords(const TWarFile& file, std::int64_t first) {
 }
 
 }  // namespace
+
+bool JournalIsThere(const TWarFile& file) {
+  const std::string journal = JournalPathFor(file.ResolvedPath());
+  return platform::StatusOf(platform::Utf8Path(journal), false).kind != platform::TKind::Missing;
+}
 
 std::int32_t ReadWarDirectory(TVarConst& state) {
   TWarFile& file = *state.WarStream;

@@ -31,6 +31,10 @@ void OpenWarDIR(TVarConst& state, TFrontEnd& frontEnd,
 // an error dialog says why when it could not be.
 bool OfferToSetJournalAside(TVarConst& state, TFrontEnd& frontEnd);
 
+// Whether anything lies at the journal's name beside the archive: a journal, or a link or FIFO
+// planted there.
+bool JournalIsThere(const TWarFile& file);
+
 // Reads the directory of the open archive into WarEntries and returns the number of entries.
 // The read stops at the first record whose Offset or Size exceeds the file's size, at a record
 // cut short by the end of the file, and at the last slot of the table; that record is kept in

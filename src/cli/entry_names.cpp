@@ -22,11 +22,6 @@ int HexDigit(char c) {
   return -1;
 }
 
-bool IsDecimal(std::string_view text) {
-  return !text.empty() &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 std::string NameOf(const TVarConst& state, std::int32_t index) {
   return state.WarEntries[static_cast<std::size_t>(index)].NameText();
 }
@@ -39,6 +34,11 @@ bool SameName(std::string_view a, std::string_view b, bool ignoreCase) {
 }
 
 }  // namespace
+
+bool IsDecimal(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 
 std::string EscapedName(std::string_view name) {
   std::string text;

@@ -48,6 +48,9 @@ struct TOneSelection {
 TOneSelection SelectOneEntry(const TVerb& verb, const std::string& text, const TVarConst& state,
                              std::ostream& err, bool ignoreCase = false);
 
+// True for a non-empty run of decimal digits: what a bare selector takes as an index.
+bool IsDecimal(std::string_view text);
+
 // The argument as the messages show it: --index N, --name NAME, or itself.
 std::string ShownSelector(std::string_view text);
 

@@ -4,6 +4,7 @@
 
 #include "archive/archive_check.h"
 #include "archive/journal.h"
+#include "archive/open_archive.h"
 #include "cli/console_front_end.h"
 #include "cli/json_lines.h"
 #include "cli/verb_parser.h"
@@ -60,8 +61,7 @@ int RunInfo(VerbArgs args, std::ostream& out, std::ostream& err) {
   TJournalState journal = TJournalState::None;
   if (state.ForeignJournal) {
     journal = TJournalState::Foreign;
-  } else if (platform::StatusOf(platform::Utf8Path(journalPath), false).kind !=
-             platform::TKind::Missing) {
+  } else if (JournalIsThere(*state.WarStream)) {
     journal = TJournalState::Present;
   }
   const std::uint64_t links = state.WarStream->NameCount();

@@ -83,11 +83,6 @@ std::string Explained(const CLI::App& app, const CLI::ParseError& failure) {
   return "the arguments do not fit";
 }
 
-bool IsNumber(const std::string& text) {
-  return !text.empty() &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 }  // namespace
 
 TVerbParser::TVerbParser(const TVerb& verb) : app("", std::string(verb.name)), verb_(verb) {
@@ -150,12 +145,12 @@ std::optional<int> TVerbParser::Parse(VerbArgs args, std::ostream& err) {
     } else {
       return UsageError(verb_, err, option + (index ? " needs a number" : " needs a NAME"));
     }
-    if (index && !IsNumber(value)) {
+    if (index && !IsDecimal(value)) {
       return UsageError(verb_, err, "--index takes an index, not " + value);
     }
     words.push_back(selector(index, value));
     while (manySelectors_ && i + 1 < args.size() && !args[i + 1].starts_with("-") &&
-           (!index || IsNumber(args[i + 1]))) {
+           (!index || IsDecimal(args[i + 1]))) {
       words.push_back(selector(index, args[++i]));
     }
   }

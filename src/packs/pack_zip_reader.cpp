@@ -91,8 +91,8 @@ TZipReadResult ExtractWith(TReaderKind kind, const std::string& zipPath,
   if (archive_read_add_passphrase(reader.get(), password.c_str()) != ARCHIVE_OK) {
     return TZipReadResult::NotReadable;
   }
-  // Opened as the caller checked it: a regular file, without waiting; another file swapped in
-  // under its name is refused.
+  // Opened without waiting, and refused unless it is a regular file: a FIFO swapped in under its
+  // name since the caller's check cannot hang the reader.
   source->file =
       platform::OpenFile(platform::Utf8Path(zipPath), platform::ReadOnly | platform::NonBlocking);
   if (!source->file.IsOpen() || !source->file.IsRegular()) return TZipReadResult::NotReadable;
