@@ -47,7 +47,7 @@ std::unique_ptr<TWarFile> OpenAndRecover(const std::string& path, const std::str
       const std::string journal = JournalPathFor(file->ResolvedPath());
       notices.push_back(name + ": " + journal + " " + why +
                         "; it was left alone, and no change can be written until it is removed");
-      state.ForeignJournal = TVarConst::TForeignJournal{journal, why};
+      state.ForeignJournal = TVarConst::TForeignJournal{journal, why, false};
       break;
     }
     case TRecovery::NoJournal:
@@ -196,7 +196,8 @@ void OpenWarDIR(TVarConst& state, TFrontEnd& frontEnd, const std::optional<std::
 }
 
 bool OfferToSetJournalAside(TVarConst& state, TFrontEnd& frontEnd) {
-  if (!state.ForeignJournal) return false;
+  if (!state.ForeignJournal || state.ForeignJournal->offered) return false;
+  state.ForeignJournal->offered = true;
   const TVarConst::TForeignJournal journal = *state.ForeignJournal;
   if (!frontEnd.AskYesNo(journal.path + " " + journal.why +
                          ", and no change can be written while it is there.\r\nSet it aside? It "

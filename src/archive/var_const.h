@@ -49,6 +49,7 @@ struct TVarConst {
   struct TForeignJournal {
     std::string path;
     std::string why;
+    bool offered = false;  // asked once to set it aside; an open that did not happen asks no more
   };
   std::optional<TForeignJournal> ForeignJournal;
 

@@ -407,6 +407,9 @@ TEST_F(JournalTest, AJournalLeftAloneIsSetAsideOnlyWhenTheUserSaysSo) {
                                  "renamed to " +
                                  journal + ".foreign-1 (or the next free number), not deleted."});
     EXPECT_EQ(FileExists(journal), !yes);
+    // Asked once per open: a later command that opens nothing (a cancelled dialog) asks no more.
+    EXPECT_FALSE(OfferToSetJournalAside(state, frontEnd));
+    EXPECT_EQ(frontEnd.questions.size(), 1u);
     if (yes) {
       EXPECT_EQ(frontEnd.status(), journal + " set aside as " + journal + ".foreign-2");
       EXPECT_EQ(ReadFileBytes(journal + ".foreign-2"), stale);
