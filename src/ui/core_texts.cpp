@@ -132,6 +132,7 @@ std::vector<TCoreTextForm> MakeForms() {
 }  // namespace
 
 QString TranslatedCoreText(const QString& text) {
+  if (text.isEmpty()) return text;
   static const std::vector<TCoreTextForm> forms = MakeForms();
   for (const TCoreTextForm& form : forms) {
     const QRegularExpressionMatch match = form.pattern.match(text);

@@ -6,6 +6,7 @@
 
 #include "packs/pack_progress.h"
 #include "ui/accessibility.h"
+#include "ui/core_texts.h"
 
 namespace tarvex {
 
@@ -23,7 +24,8 @@ void TStatusBar::SetPanelText(int panel, const QString& text) {
 
 QString TStatusBar::PanelReading(int panel) const {
   if (panel == 0 && progressMode_) {
-    return QString::fromLatin1(ProgressPanelText) + QStringLiteral(": %1%").arg(percent_);
+    return TranslatedCoreText(QString::fromLatin1(ProgressPanelText)) +
+           QStringLiteral(": %1%").arg(percent_);
   }
   return texts_[static_cast<std::size_t>(panel)];
 }
@@ -58,7 +60,7 @@ void TStatusBar::DrawPanel(QPainter& painter, int panel, const QRect& rect) cons
   // QRect's right() is its last column; the bar's arithmetic takes the edge just past it.
   const int bar = ProgressBarWidth(rect.left(), rect.left() + rect.width(), percent_);
   painter.fillRect(QRect(rect.left(), rect.top(), bar, rect.height()), QColor(0, 0, 255));
-  const QString hint = QString::fromLatin1(ProgressPanelText);
+  const QString hint = TranslatedCoreText(QString::fromLatin1(ProgressPanelText));
   const QFontMetrics metrics(font());
   const QRect textRect(3, 3, metrics.horizontalAdvance(hint), metrics.height());
   painter.fillRect(textRect, QColor(0, 0, 255));
