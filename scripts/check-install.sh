@@ -127,9 +127,7 @@ step "the release notes follow NEWS.md"
   fail "the release notes do not follow NEWS.md: run scripts/release-notes.sh update"
 
 step "building the package"
-# Both builds below take their file times from the last commit.
-SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct)}
-export SOURCE_DATE_EPOCH
+# package.sh takes both builds' file times from the last commit.
 "$root/scripts/package.sh" "$build_dir" || fail "scripts/package.sh failed"
 version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build_dir/CPackConfig.cmake")
 deb="$build_dir/${package}_${version}_$(dpkg --print-architecture).deb"

@@ -6,7 +6,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
-lupdate=${LUPDATE:-$(command -v lupdate || echo /usr/lib/qt6/bin/lupdate)}
+# Qt 6's own: /usr/bin/lupdate may be qtchooser's, which picks Qt 5's.
+qt6_lupdate=/usr/lib/qt6/bin/lupdate
+[ -x "$qt6_lupdate" ] || qt6_lupdate=$(command -v lupdate || echo lupdate)
+lupdate=${LUPDATE:-$qt6_lupdate}
 options=(-silent -no-obsolete -locations none -extensions cpp,h -I src)
 status=0
 for ts in translations/*.ts; do
