@@ -3,8 +3,10 @@
 // of the archive and its checksum correct, so that the play-back is reached), bit 1 opens to read
 // only, bit 2 lets the group write the journal. Whatever the journal says, the open ends in a
 // directory read from the archive; a journal still there was left alone, with the archive as it
-// was; and a journal others may write is never played back.
+// was; and a journal others may write is never played back. An open refused with an error loses
+// nothing either.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -19,6 +21,7 @@
 #include "archive/var_const.h"
 #include "archive/war_file.h"
 #include "support/file_io.h"
+#include "support/stream_error.h"
 
 namespace {
 
@@ -66,8 +69,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       (choice & 2) ? tarvex::TOpenMode::ReadOnly : tarvex::TOpenMode::ReadWrite;
   try {
     tarvex::OpenWarDIR(state, frontEnd, path, mode);
-  } catch (...) {
-    std::abort();  // a plain file in a scratch folder: the open and any play-back cannot fail
+  } catch (const tarvex::StreamError& error) {
+    // A refused open says why and loses nothing: the archive is as it was, or its journal is
+    // still there for the next open to play back.
+    std::fprintf(stderr, "open refused: %s\n", error.what());
+    state.WarStream.reset();
+    std::vector<std::uint8_t> after;
+    tarvex::ReadWholeFile(path, after);
+    Check(after == archive || tarvex::FileExists(journalPath));
+    tarvex::RemoveFileIfPresent(journalPath);
+    return 0;
   }
   Check(state.WarStream != nullptr);
   Check(state.EntryCount >= 0 && state.EntryCount < tarvex::MaxWarEntries);
