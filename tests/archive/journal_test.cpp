@@ -8,6 +8,7 @@
 #endif
 
 #include <filesystem>
+#include <ostream>
 
 #include "archive/entry_data.h"
 #include "archive/open_archive.h"
@@ -43,6 +44,11 @@ struct SweepCase {
   std::uint16_t index;
   const char* bytes;
 };
+
+// The case's name, not a dump of its bytes, in the test's name.
+void PrintTo(const SweepCase& c, std::ostream* out) {
+  *out << c.what;
+}
 
 class FaultSweep : public ::testing::TestWithParam<SweepCase> {};
 

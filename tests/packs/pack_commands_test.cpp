@@ -244,6 +244,11 @@ struct TDeclineCase {
   std::uint32_t notApplied;
 };
 
+// The case's name, not a dump of its bytes, in the test's name.
+void PrintTo(const TDeclineCase& c, std::ostream* out) {
+  *out << c.what;
+}
+
 class LoadUpdatePackDeclined : public ::testing::TestWithParam<TDeclineCase> {};
 
 // A.BMP and B.BMP must grow, which asks and needs free space; C.BMP fits in place.

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <ostream>
 #include <set>
 
 #include "pack_testbed.h"
@@ -89,6 +90,11 @@ struct TKillCase {
   bool oldPack;
   bool unnamedFiles;
 };
+
+// The case's name, not a dump of its bytes, in the test's name.
+void PrintTo(const TKillCase& c, std::ostream* out) {
+  *out << c.what;
+}
 
 class PackBuildKilled : public ::testing::TestWithParam<TKillCase> {
  protected:
@@ -179,6 +185,11 @@ struct TFaultCase {
   bool unnamedFiles;
   const char* failure;  // the error's text after "Cannot create file PACK"; null: built
 };
+
+// The case's name, not a dump of its bytes, in the test's name.
+void PrintTo(const TFaultCase& c, std::ostream* out) {
+  *out << c.what;
+}
 
 class PackBuildFails : public ::testing::TestWithParam<TFaultCase> {
  protected:
