@@ -87,17 +87,20 @@ TEST(FaultSweepUndo, KeepingTheJournalAndPuttingItBack) {
   const std::string path = dir.file("WARU.DIR");
   {
     SCOPED_TRACE("kept for undo");
-    SweepFaults(path, archive, withHistory(1, "BMBITMAP-BYTES-HERE"));
+    // The journal's writes and syncs, the archive's, and the move into the cache.
+    EXPECT_GE(SweepFaults(path, archive, withHistory(1, "BMBITMAP-BYTES-HERE")), 8u);
   }
   {
     SCOPED_TRACE("undo in place");
-    SweepFaults(path, archive, undo, TSweepCheck::WholeArchive,
-                withHistory(1, "BMBITMAP-BYTES-HERE"));
+    EXPECT_GE(SweepFaults(path, archive, undo, TSweepCheck::WholeArchive,
+                          withHistory(1, "BMBITMAP-BYTES-HERE")),
+              8u);
   }
   {
     SCOPED_TRACE("undo of an append");
-    SweepFaults(path, archive, undo, TSweepCheck::WholeArchive,
-                withHistory(0, "a text longer than the old one"));
+    EXPECT_GE(SweepFaults(path, archive, undo, TSweepCheck::WholeArchive,
+                          withHistory(0, "a text longer than the old one")),
+              8u);
   }
 }
 
