@@ -18,7 +18,8 @@ namespace tarvex::cli {
 namespace {
 
 const TVerb* const Verbs[] = {&ListVerb,    &ExtractVerb, &CatVerb,    &ExportVerb,
-                              &CheckVerb,   &InfoVerb,    &ImportVerb, &PasteVerb,
+                              &CheckVerb,   &InfoVerb,    &ImportVerb, &AddVerb,
+                              &DeleteVerb,  &RenameVerb,  &MoveVerb,   &PasteVerb,
                               &CompactVerb, &PackVerb,    &DecodeVerb, &DemoVerb};
 
 // A verb's usage begins with its synopsis lines; the indented lines after them explain it.
