@@ -107,7 +107,7 @@ _tarvex() {
     add) options="--name --dry-run" ;;
     delete | rename | move) options="--dry-run --name --index -i --ignore-case" ;;
     paste) options="--plain --yes --dry-run --name --index -i --ignore-case" ;;
-    pack) options="--all --yes --force --no-clobber --dry-run --name --index -i --ignore-case" ;;
+    pack) options="--all --yes --add-missing --force --no-clobber --dry-run --name --index -i --ignore-case" ;;
     decode) options="--bmp --pcx -o --force --no-clobber" ;;
     demo) options="--force --no-clobber" ;;
     *) return ;;

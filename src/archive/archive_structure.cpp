@@ -178,7 +178,12 @@ bool WriteShape(TVarConst& state, TFrontEnd& frontEnd, TShape& shape) {
   if (frontEnd.PlansOnly()) {
     for (const auto& [index, offset] : planned) {
       const TWarDirEntry record = TWarDirEntry::FromBytes(shape.records[index].data());
-      frontEnd.PlannedWrite(static_cast<std::int32_t>(index), offset, record.Size, true);
+      const auto at = static_cast<std::int32_t>(index);
+      if (shape.added[index]) {
+        frontEnd.PlannedNewEntry(at, shape.added[index]->name, offset, record.Size);
+      } else {
+        frontEnd.PlannedWrite(at, offset, record.Size, true);
+      }
     }
     frontEnd.SetStatusText(shape.done);
     return true;
@@ -307,7 +312,8 @@ bool AddEntries(TVarConst& state, TFrontEnd& frontEnd, const std::vector<TEntryT
   shape.added.assign(shape.records.size(), nullptr);
   for (const TEntryToAdd& entry : entries) {
     TWarDirEntry record = entry.record;
-    record.SetName(entry.name);
+    // A record that already bears the name travels whole, the bytes after its zero included.
+    if (record.NameText() != entry.name) record.SetName(entry.name);
     shape.records.push_back(record.ToBytes());
     shape.added.push_back(&entry);
   }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -15,22 +16,6 @@
 namespace tarvex::cli {
 
 namespace {
-
-// A dry run names the entries it would add, which the table does not hold yet.
-class TAddFrontEnd : public TConsoleFrontEnd {
- public:
-  TAddFrontEnd(std::ostream& out, std::ostream& err) : TConsoleFrontEnd(out, err), out_(out) {}
-  std::vector<std::string> names;  // every entry's name after the add
-
-  void PlannedWrite(std::int32_t index, std::int64_t offset, std::int64_t size, bool) override {
-    const auto at = static_cast<std::size_t>(index);
-    out_ << "Would write entry " << index << " (" << (at < names.size() ? names[at] : "")
-         << "): " << size << " bytes appended at offset " << offset << '\n';
-  }
-
- private:
-  std::ostream& out_;
-};
 
 int RunAdd(VerbArgs args, std::ostream& out, std::ostream& err) {
   TVerbParser parser(AddVerb);
@@ -56,7 +41,7 @@ int RunAdd(VerbArgs args, std::ostream& out, std::ostream& err) {
     return UsageError(AddVerb, err, "standard input can be read once");
   }
   TVarConst state;
-  TAddFrontEnd frontEnd(out, err);
+  TConsoleFrontEnd frontEnd(out, err);
   frontEnd.printStatus = false;
   if (!OpenArchive(archive, state, frontEnd, err)) return ExitFailed;
 
@@ -81,10 +66,6 @@ int RunAdd(VerbArgs args, std::ostream& out, std::ostream& err) {
     }
     entries.push_back(std::move(entry));
   }
-  for (std::int32_t i = 0; i < state.EntryCount; ++i) {
-    frontEnd.names.push_back(EscapedName(state.WarEntries[static_cast<std::size_t>(i)].NameText()));
-  }
-  for (const TEntryToAdd& entry : entries) frontEnd.names.push_back(EscapedName(entry.name));
   if (dryRun) frontEnd.dryRunOf = &state;
   const std::int32_t first = state.EntryCount;
   if (!AddEntries(state, frontEnd, entries)) return ExitFailed;

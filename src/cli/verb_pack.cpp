@@ -99,6 +99,8 @@ int RunPack(VerbArgs args, std::ostream& out, std::ostream& err) {
   apply->add_option("PACK", pack)->required();
   apply->add_flag("--yes", yes);
   apply->add_flag("--dry-run", dryRun);
+  bool addMissing = false;
+  apply->add_flag("--add-missing", addMissing);
   if (auto status = parser.Parse(args, err)) return *status;
   const bool building = build->parsed();
   // CLI11 hands an option the running subcommand lacks back to its parent, which may pass it on
@@ -134,7 +136,8 @@ int RunPack(VerbArgs args, std::ostream& out, std::ostream& err) {
     frontEnd.fileToOpen = pack;
     std::uint32_t notApplied = 0;
     const TPackCommandResult result =
-        LoadUpdatePack(state, frontEnd, progress, password, &notApplied);
+        LoadUpdatePack(state, frontEnd, progress, password, &notApplied,
+                       addMissing ? TMissingEntries::Add : TMissingEntries::Decline);
     // A dry run's outcome is the writes it told.
     if (dryRun && result == TPackCommandResult::Done) frontEnd.lastStatus.clear();
     return FinishApply(result, notApplied, frontEnd, out, err);
@@ -163,7 +166,7 @@ int RunPack(VerbArgs args, std::ostream& out, std::ostream& err) {
 const TVerb PackVerb{
     "pack",
     "pack build ARCHIVE PACK (ENTRY... | --all) [--force | -n]\n"
-    "pack apply ARCHIVE PACK [--yes] [--dry-run]\n"
+    "pack apply ARCHIVE PACK [--yes] [--add-missing] [--dry-run]\n"
     "  build: writes the entries ENTRY... (or --all of them) of ARCHIVE, opened read-only, into\n"
     "  the Update Pack PACK. An existing PACK is replaced only with --force (or --yes, the\n"
     "  answer to \"Overwrite?\", which means the same), and only once the new pack is complete;\n"
@@ -171,7 +174,9 @@ const TVerb PackVerb{
     "  the options, and the exit status is 1.\n"
     "  apply: replaces every entry of ARCHIVE whose name equals that of an entry in PACK. An\n"
     "  entry that must grow is appended only with --yes (the answer to \"Do you want to\n"
-    "  continue?\"). --dry-run asks and checks as the real run would, tells on standard output\n"
+    "  continue?\"). Entries of names ARCHIVE does not have are left out, unless --add-missing\n"
+    "  adds them after its last entry (the first of each name), once the others are in.\n"
+    "  --dry-run asks and checks as the real run would, tells on standard output\n"
     "  each entry that would be written and where, and writes nothing, not even a journal.\n"
     "  The pack password is taken from the environment variable TARVEX_PACK_PASSWORD, else the\n"
     "  PackPassword setting of the desktop program (its default only when the setting is not\n"

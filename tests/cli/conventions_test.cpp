@@ -788,5 +788,43 @@ TEST_F(Conventions, ShapeVerbs) {
   }
 }
 
+// A pack of entries a copy lacks: left out as always, added with --add-missing after the copy's
+// last entry, the first of each name; the rest is applied as without it.
+TEST_F(Conventions, PackApplyAddsMissingEntriesWhenAsked) {
+  ::setenv("TARVEX_PACK_PASSWORD", "secret", 1);
+  const std::vector<std::uint8_t> original = ReadFileBytes(archive);
+  testing::WriteFileBytes(folder + "/NEW.WAV", BytesOf("RIFFnew"));
+  ASSERT_EQ(Run({"add", "$A", "$D/NEW.WAV"}).status, 0);
+  ASSERT_EQ(Run({"import", "$A", "A.TXT", "-"}, "HELLO").status, 0);
+  ASSERT_EQ(Run({"pack", "build", "$A", "$D/p.QVK", "A.TXT", "NEW.WAV"}).status, 0);
+  const auto names = [&] {
+    std::string text;
+    std::istringstream listed(Run({"list", "$A"}).out);
+    for (std::string line; std::getline(listed, line);)
+      text += line.substr(line.rfind('\t') + 1) + "|";
+    return text;
+  };
+  testing::WriteFileBytes(archive, original);
+  TRun run = Run({"pack", "apply", "$A", "$D/p.QVK"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(names(), "A.TXT|DUP.DAT|DUP.DAT|Odd\\xE9.DAT|B.TXT|7|");
+  EXPECT_EQ(Run({"cat", "$A", "A.TXT"}).out, "HELLO");
+
+  testing::WriteFileBytes(archive, original);
+  run = Run({"pack", "apply", "$A", "$D/p.QVK", "--add-missing", "--dry-run"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("Would write entry 6 (NEW.WAV): 7 bytes appended"), std::string::npos)
+      << run.out;
+  EXPECT_EQ(ReadFileBytes(archive), original);
+
+  run = Run({"pack", "apply", "$A", "$D/p.QVK", "--add-missing"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "Tarvanix WAR file Updated! - 1 entry added\n");
+  EXPECT_EQ(names(), "A.TXT|DUP.DAT|DUP.DAT|Odd\\xE9.DAT|B.TXT|7|NEW.WAV|");
+  EXPECT_EQ(Run({"cat", "$A", "NEW.WAV", "A.TXT"}).out, "RIFFnewHELLO");
+  EXPECT_EQ(Run({"check", "$A"}).status, 0);
+  ::unsetenv("TARVEX_PACK_PASSWORD");
+}
+
 }  // namespace
 }  // namespace tarvex::cli
