@@ -263,6 +263,118 @@ It stays where it is, and no change can be written.</source>
         <translation>%1<byte value="xd"/>
 Es bleibt, wo es ist, und keine Änderung lässt sich schreiben.</translation>
     </message>
+    <message>
+        <source>Tarvanix WAR file Updated! - 1 entry added</source>
+        <translation>Tarvanix-WAR-Datei aktualisiert! - 1 Eintrag hinzugefügt</translation>
+    </message>
+    <message>
+        <source>Tarvanix WAR file Updated! - %1 entries added</source>
+        <translation>Tarvanix-WAR-Datei aktualisiert! - %1 Einträge hinzugefügt</translation>
+    </message>
+    <message>
+        <source>1 entry of this pack is not in the archive: add it?</source>
+        <translation>1 Eintrag dieses Pakets ist nicht im Archiv: hinzufügen?</translation>
+    </message>
+    <message>
+        <source>%1 entries of this pack are not in the archive: add them?</source>
+        <translation>%1 Einträge dieses Pakets sind nicht im Archiv: hinzufügen?</translation>
+    </message>
+    <message>
+        <source>%1 entries added</source>
+        <translation>%1 Einträge hinzugefügt</translation>
+    </message>
+    <message>
+        <source>%1 added</source>
+        <translation>%1 hinzugefügt</translation>
+    </message>
+    <message>
+        <source>%1 entries deleted</source>
+        <translation>%1 Einträge gelöscht</translation>
+    </message>
+    <message>
+        <source>%1 deleted</source>
+        <translation>%1 gelöscht</translation>
+    </message>
+    <message>
+        <source>%1 renamed to %2</source>
+        <translation>%1 umbenannt in %2</translation>
+    </message>
+    <message>
+        <source>%1 moved to entry %2</source>
+        <translation>%1 an Eintrag %2 verschoben</translation>
+    </message>
+    <message>
+        <source>Add %1</source>
+        <translation>%1 hinzufügen</translation>
+    </message>
+    <message>
+        <source>Delete %1</source>
+        <translation>%1 löschen</translation>
+    </message>
+    <message>
+        <source>Rename %1</source>
+        <translation>%1 umbenennen</translation>
+    </message>
+    <message>
+        <source>Move %1</source>
+        <translation>%1 verschieben</translation>
+    </message>
+    <message>
+        <source>No archive is open</source>
+        <translation>Kein Archiv ist geöffnet</translation>
+    </message>
+    <message>
+        <source>%1 was opened read-only: no change can be written</source>
+        <translation>%1 wurde schreibgeschützt geöffnet: keine Änderung kann geschrieben werden</translation>
+    </message>
+    <message>
+        <source>ERROR! The archive already has an entry named %1: to replace its bytes, import the file into it<byte value="xd"/>
+Nothing was added.</source>
+        <translation>FEHLER! Das Archiv hat schon einen Eintrag namens %1: um seine Bytes zu ersetzen, importieren Sie die Datei in ihn<byte value="xd"/>
+Nichts wurde hinzugefügt.</translation>
+    </message>
+    <message>
+        <source>ERROR! The archive already has an entry named %1: to replace its bytes, import the file into it<byte value="xd"/>
+Nothing was renamed.</source>
+        <translation>FEHLER! Das Archiv hat schon einen Eintrag namens %1: um seine Bytes zu ersetzen, importieren Sie die Datei in ihn<byte value="xd"/>
+Nichts wurde umbenannt.</translation>
+    </message>
+    <message>
+        <source>ERROR! %1 is longer than the 36 bytes an entry&apos;s name may have<byte value="xd"/>
+Nothing was renamed.</source>
+        <translation>FEHLER! %1 ist länger als die 36 Bytes, die der Name eines Eintrags haben darf<byte value="xd"/>
+Nichts wurde umbenannt.</translation>
+    </message>
+    <message>
+        <source>ERROR! %1 is longer than the 36 bytes an entry&apos;s name may have<byte value="xd"/>
+Nothing was added.</source>
+        <translation>FEHLER! %1 ist länger als die 36 Bytes, die der Name eines Eintrags haben darf<byte value="xd"/>
+Nichts wurde hinzugefügt.</translation>
+    </message>
+    <message>
+        <source>ERROR! An entry&apos;s name cannot be empty<byte value="xd"/>
+Nothing was renamed.</source>
+        <translation>FEHLER! Der Name eines Eintrags darf nicht leer sein<byte value="xd"/>
+Nichts wurde umbenannt.</translation>
+    </message>
+    <message>
+        <source>ERROR! An archive holds at most 3000 entries; this one has %1<byte value="xd"/>
+Nothing was added.</source>
+        <translation>FEHLER! Ein Archiv fasst höchstens 3000 Einträge; dieses hat %1<byte value="xd"/>
+Nichts wurde hinzugefügt.</translation>
+    </message>
+    <message>
+        <source>ERROR! No free space on your disk<byte value="xd"/>
+Nothing was changed.</source>
+        <translation>FEHLER! Kein freier Platz auf dem Datenträger<byte value="xd"/>
+Nichts wurde geändert.</translation>
+    </message>
+    <message>
+        <source>ERROR! %1 is given twice: an archive&apos;s new entries need names of their own<byte value="xd"/>
+Nothing was added.</source>
+        <translation>FEHLER! %1 ist zweimal angegeben: die neuen Einträge eines Archivs brauchen eigene Namen<byte value="xd"/>
+Nichts wurde hinzugefügt.</translation>
+    </message>
 </context>
 <context>
     <name>tarvex::EntryFacts</name>
@@ -732,6 +844,38 @@ In dieser Sitzung geschrieben</translation>
     <message>
         <source>%1 of %2 pictures exported to %3</source>
         <translation>%1 von %2 Bildern exportiert nach %3</translation>
+    </message>
+    <message>
+        <source>&amp;Add Files...</source>
+        <translation>Dateien &amp;hinzufügen...</translation>
+    </message>
+    <message>
+        <source>&amp;Delete...</source>
+        <translation>&amp;Löschen...</translation>
+    </message>
+    <message>
+        <source>&amp;Rename</source>
+        <translation>&amp;Umbenennen</translation>
+    </message>
+    <message>
+        <source>Move Do&amp;wn</source>
+        <translation>Nach unte&amp;n verschieben</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation>und %1 weitere</translation>
+    </message>
+    <message>
+        <source>Delete this entry from the archive?%1</source>
+        <translation>Diesen Eintrag aus dem Archiv löschen?%1</translation>
+    </message>
+    <message>
+        <source>Delete these %1 entries from the archive?%2</source>
+        <translation>Diese %1 Einträge aus dem Archiv löschen?%2</translation>
+    </message>
+    <message>
+        <source>Move U&amp;p</source>
+        <translation>Nach &amp;oben verschieben</translation>
     </message>
 </context>
 <context>

@@ -87,6 +87,7 @@ TF_Main::TF_Main(TVarConst& state, std::unique_ptr<TWindowServices> services, QW
   BuildRecentFiles();
   BuildToolBar();
   BuildPanels();
+  BuildShapeCommands();
   SB = new TStatusBar(this);
   SB->setObjectName("SB");
   setStatusBar(SB);
@@ -549,6 +550,8 @@ bool TF_Main::IsWindowShortcut(const QKeySequence& keys) const {
 
 QList<QAction*> TF_Main::HeldOffActions() const {
   QList<QAction*> held = CommandActions();
+  // Bound to the list, not the window: the editor keeps Del for itself.
+  held.append({M_AddFiles, M_Delete, M_Rename, M_MoveUp, M_MoveDown});
   for (QAction* item : M_File->actions()) {
     if (dynamic_cast<TMRUMenuItem*>(item) != nullptr) held.append(item);
   }

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -29,6 +30,8 @@ class QSplitter;
 class QTemporaryDir;
 class QToolBar;
 class QToolButton;
+
+class QListWidgetItem;
 
 namespace tarvex {
 
@@ -95,6 +98,12 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   virtual void PasteClipboard(QObject* sender);
   virtual void LoadUpdatePack();
   virtual void SaveUpdatePack();
+  // Edit > Add Files..., Delete..., Rename, Move Up, Move Down: the directory's shape changed,
+  // each one step of Undo. Their keys act only while the entry list has the focus.
+  void AddFiles();
+  void DeleteSelectedEntries();
+  void RenameCurrentEntry();
+  void MoveCurrentEntry(int step);
   virtual void ShowInfo();
   virtual void GoToHomePage();
   virtual void SendEMail();
@@ -189,6 +198,12 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   QAction* M_N2 = nullptr;
   QAction* M_Exit = nullptr;
   QAction* M_Undo = nullptr;
+  QAction* M_NShape = nullptr;
+  QAction* M_AddFiles = nullptr;
+  QAction* M_Delete = nullptr;
+  QAction* M_Rename = nullptr;
+  QAction* M_MoveUp = nullptr;
+  QAction* M_MoveDown = nullptr;
   QAction* M_N5 = nullptr;
   QAction* M_Copy = nullptr;
   QAction* Paste1 = nullptr;
@@ -280,6 +295,19 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   void BuildMenus();
   void BuildToolBar();
   void BuildPanels();
+  // The shape commands in the Edit menu, their keys bound to the entry list.
+  void BuildShapeCommands();
+  // Why the open archive's shape cannot change, said in an error box; true when it cannot.
+  bool RefusedShapeChange();
+  // Runs a change of the directory's shape. `newIndexOf` gives each old entry's index after it (-1
+  // for one deleted), so that the marks of earlier writes follow their entries; `changed` are
+  // the entries it marks as written, and `current` the one the list shows afterwards.
+  void RunShapeChange(const std::function<bool()>& change,
+                      const std::vector<std::int32_t>& newIndexOf,
+                      const std::vector<std::int32_t>& changed,
+                      std::optional<std::int32_t> current);
+  // The name typed into the row being renamed.
+  void FinishRename(QListWidgetItem* row);
   void BuildWorkbenchMenus();
   // The keys and names for keyboard and assistive tools: shortcuts beyond the menu's, the way
   // from the find field into the list, the tab stops, and the controls' accessible names.
@@ -361,6 +389,12 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   std::set<std::int32_t> written_;
   // This session's writes in their order, which Undo takes back from the end.
   std::vector<std::vector<std::int32_t>> writes_;  // per change, oldest first
+  // The marks as they stood before each change of the directory's shape, by the number of
+  // changes in writes_ once it was made: Undo of that change puts them back.
+  std::map<std::size_t, std::vector<std::vector<std::int32_t>>> marksBeforeShape_;
+  std::uint64_t listResets_ = 0;
+  // The row whose name is being edited in the list (Rename).
+  QListWidgetItem* renaming_ = nullptr;
   std::unique_ptr<QTemporaryDir> dragFolder_;
   // The directory is read again by Undo, which is no new archive: the find field stays.
   bool rereadingDirectory_ = false;

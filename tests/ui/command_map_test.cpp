@@ -106,7 +106,9 @@ TEST_F(CommandMapTest, FileAndEditMenusReadInOrder) {
   QStringList edit;
   for (QAction* item : window->M_Edit->actions())
     edit << (item->isSeparator() ? "-" : item->text());
-  EXPECT_EQ(edit.join(u'|'), "&Undo|-|&Copy|Paste|Stretch Paste");
+  EXPECT_EQ(edit.join(u'|'),
+            "&Undo|-|&Copy|Paste|Stretch Paste|-|&Add Files...|&Delete...|&Rename|Move U&p|"
+            "Move Do&wn");
   QStringList bar;
   for (QAction* item : window->menuBar()->actions()) bar << item->text();
   EXPECT_EQ(bar.join(u'|'), "&File|&Edit|&View|About");
