@@ -27,6 +27,7 @@ struct TShape {
   std::string entryName;                  // the undo history's name of the change
   std::string label;                      // and its label
   std::string done;                       // the status once written
+  std::size_t entries = 1;                // how many entries it adds, deletes, renames or moves
 };
 
 struct TCopy {
@@ -212,8 +213,7 @@ bool WriteShape(TVarConst& state, TFrontEnd& frontEnd, TShape& shape) {
         state.History ? state.History->NextStepPath(transaction.JournalSize()) : std::string();
     const bool kept = transaction.Commit(keepAs);
     if (state.History) {
-      state.History->Record(shape.entryName, kept, file, std::max<std::size_t>(planned.size(), 1),
-                            shape.label);
+      state.History->Record(shape.entryName, kept, file, shape.entries, shape.label);
     }
   }
   state.EntryCount = ReadWarDirectory(state);
@@ -319,6 +319,7 @@ bool AddEntries(TVarConst& state, TFrontEnd& frontEnd, const std::vector<TEntryT
   }
   shape.entryName = AndMore(names.front(), names.size());
   shape.label = "Add " + shape.entryName;
+  shape.entries = entries.size();
   shape.done = entries.size() == 1
                    ? names.front() + " added"
                    : Decimal(static_cast<std::int64_t>(entries.size())) + " entries added";
@@ -345,6 +346,7 @@ bool DeleteEntries(TVarConst& state, TFrontEnd& frontEnd, std::vector<std::int32
   const std::string first = NameOf(records[static_cast<std::size_t>(indices.front())]);
   shape.entryName = AndMore(first, indices.size());
   shape.label = "Delete " + shape.entryName;
+  shape.entries = indices.size();
   shape.done = indices.size() == 1
                    ? first + " deleted"
                    : Decimal(static_cast<std::int64_t>(indices.size())) + " entries deleted";

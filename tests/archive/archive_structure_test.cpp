@@ -393,8 +393,9 @@ TEST(ShapeFaultSweep, EachChangeAndItsUndoIsWholeOrNothing) {
       {"delete", Delete({0, 2})},
       {"rename", Rename(1, "PICTURE.BMP")},
       {"move", Move(3, 1)}};
-  for (const auto& [what, change] : changes) {
-    SCOPED_TRACE(what);
+  for (const auto& named : changes) {
+    SCOPED_TRACE(named.first);
+    const TChange change = named.second;
     auto withHistory = [cache, change](TVarConst& state, TFakeFrontEnd& frontEnd) {
       state.History = std::make_shared<TUndoHistory>(cache);
       return change(state, frontEnd);
