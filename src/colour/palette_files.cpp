@@ -4,6 +4,8 @@
 #include <stdexcept>
 
 #include "support/file_io.h"
+#include "support/safe_file_writer.h"
+#include "support/stream_error.h"
 
 namespace tarvex {
 
@@ -73,11 +75,16 @@ std::vector<std::uint8_t> PaletteFileBytes(TPaletteFileKind kind, std::span<cons
   return bytes;
 }
 
-void WritePaletteFile(const std::string& path, std::span<const TRgb> colours,
-                      std::string_view name) {
+void WritePaletteFile(const std::string& path, std::span<const TRgb> colours, std::string_view name,
+                      const std::optional<TFileId>& refused) {
   const auto kind = PaletteFileKindFor(path);
   if (!kind) throw std::invalid_argument("A palette file ends in .pal, .gpl or .act");
-  WriteWholeFile(path, PaletteFileBytes(*kind, colours, name));
+  const TFolderAndName parts = SplitTargetPath(path);
+  const TOpenFolder folder(parts.folder, path);
+  if (WriteWholeFileIn(folder, parts.name, path, PaletteFileBytes(*kind, colours, name), refused) ==
+      TFolderWrite::SymbolicLink) {
+    throw StreamError::CannotCreateBecause(path, "it is a symbolic link");
+  }
 }
 
 }  // namespace tarvex

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "imaging/palettes.h"
+#include "support/file_io.h"
 
 namespace tarvex {
 
@@ -26,10 +27,11 @@ std::optional<TPaletteFileKind> PaletteFileKindFor(std::string_view fileName);
 std::vector<std::uint8_t> PaletteFileBytes(TPaletteFileKind kind, std::span<const TRgb> colours,
                                            std::string_view name);
 
-// Writes the palette file at `path` through the safe writer, in the format of its extension.
-// Throws std::invalid_argument for a name with none of the three extensions, StreamError when
-// the file cannot be written (an existing file is then as it was).
-void WritePaletteFile(const std::string& path, std::span<const TRgb> colours,
-                      std::string_view name);
+// Writes the palette file at `path` through the safe writer, in the format of its extension; the
+// file `refused` (the open archive) is never replaced. Throws std::invalid_argument for a name
+// with none of the three extensions, StreamError when the file cannot be written or a symbolic
+// link stands at its name (an existing file is then as it was).
+void WritePaletteFile(const std::string& path, std::span<const TRgb> colours, std::string_view name,
+                      const std::optional<TFileId>& refused = std::nullopt);
 
 }  // namespace tarvex

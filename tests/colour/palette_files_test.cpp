@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -115,6 +116,11 @@ TEST(PaletteFilesTest, ExtensionChoosesTheFormatAndOthersAreRefused) {
   std::filesystem::create_directory(dir.file("taken.pal"));
   EXPECT_THROW(WritePaletteFile(dir.file("taken.pal"), SomeColours(4), "x"), StreamError);
   EXPECT_TRUE(std::filesystem::is_directory(dir.file("taken.pal")));
+#ifndef _WIN32
+  std::filesystem::create_symlink(dir.file("elsewhere"), dir.file("link.gpl"));
+  EXPECT_THROW(WritePaletteFile(dir.file("link.gpl"), SomeColours(4), "x"), StreamError);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("elsewhere")));
+#endif
 }
 
 TEST(PaletteFilesTest, MoreThan256ColoursAreCut) {
