@@ -930,8 +930,8 @@ In dieser Sitzung geschrieben</translation>
         <translation>Suche läuft... %1 %, %2</translation>
     </message>
     <message>
-        <source>%1 lines found in %2 entries</source>
-        <translation>%1 Zeilen in %2 Einträgen gefunden</translation>
+        <source>Lines found: %1, entries: %2</source>
+        <translation>Gefundene Zeilen: %1, Einträge: %2</translation>
     </message>
     <message>
         <source>Search stopped: the archive changed</source>

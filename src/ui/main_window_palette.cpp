@@ -20,6 +20,15 @@ namespace {
 std::vector<bool> UsedEntries(const TUniDIB& raster) {
   std::vector<bool> used(static_cast<std::size_t>(raster.NumColors()), false);
   const int bits = raster.BitCount();
+  if (bits == 8) {
+    for (std::int32_t y = 0; y < raster.Height(); ++y) {
+      const std::uint8_t* row = raster.Row(y);
+      for (std::int32_t x = 0; x < raster.Width(); ++x) {
+        if (row[x] < used.size()) used[row[x]] = true;
+      }
+    }
+    return used;
+  }
   const int perByte = 8 / bits;
   const unsigned mask = (1u << bits) - 1;
   for (std::int32_t y = 0; y < raster.Height(); ++y) {

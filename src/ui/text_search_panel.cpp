@@ -161,7 +161,7 @@ void TTextSearchPanel::Step() {
 }
 
 QString TTextSearchPanel::FoundText() const {
-  return tr("%1 lines found in %2 entries").arg(hits_.size()).arg(entriesHit_.size());
+  return tr("Lines found: %1, entries: %2").arg(hits_.size()).arg(entriesHit_.size());
 }
 
 void TTextSearchPanel::AddHits(std::vector<TSearchHit> hits) {

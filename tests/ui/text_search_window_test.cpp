@@ -58,7 +58,7 @@ TEST_F(TextSearchWindowTest, ListsTheLinesOfTextEntriesThatHoldTheText) {
 
   EXPECT_EQ(Find("knight"),
             (QStringList{"A.STR:1:Knight", "A.STR:2:the knight rides", "D.MIS:1:\u00C9 KNIGHT"}));
-  EXPECT_EQ(Panel().Summary->text(), "3 lines found in 2 entries");
+  EXPECT_EQ(Panel().Summary->text(), "Lines found: 3, entries: 2");
   EXPECT_EQ(Find("knight", true), (QStringList{"A.STR:2:the knight rides"}));
   EXPECT_EQ(Find("\u00E9 k"), (QStringList{"D.MIS:1:\u00C9 KNIGHT"})) << "8-bit letters fold";
   EXPECT_EQ(Find("knight", true, true),
@@ -107,7 +107,7 @@ TEST_F(TextSearchWindowTest, AWriteStopsARunningSearch) {
   window->EntriesWritten({1});
   EXPECT_FALSE(panel.Searching());
   EXPECT_EQ(panel.Summary->text(),
-            "Search stopped: the archive changed. 0 lines found in 0 entries");
+            "Search stopped: the archive changed. Lines found: 0, entries: 0");
 }
 
 }  // namespace
