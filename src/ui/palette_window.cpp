@@ -92,7 +92,6 @@ TPaletteWindow::TPaletteWindow(QWidget* parent) : QWidget(parent, Qt::Tool) {
   auto* layout = new QVBoxLayout(this);
   caption_ = new QLabel(this);
   caption_->setObjectName("PaletteCaption");
-  caption_->setWordWrap(true);
   layout->addWidget(caption_);
   grid_ = new TPaletteGrid(this);
   layout->addWidget(grid_);
@@ -103,6 +102,8 @@ void TPaletteWindow::Show(const QString& caption, TShownPalette palette) {
   caption_->setText(caption);
   grid_->SetPalette(std::move(palette));
   grid_->setAccessibleName(caption);
+  // The window takes the caption's width at once, not only when its layout is next run.
+  adjustSize();
 }
 
 void TPaletteWindow::closeEvent(QCloseEvent* event) {
