@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
 #include <QTreeWidget>
@@ -94,6 +95,30 @@ TEST_F(TextSearchWindowTest, AClickShowsTheEntryWithTheMatchSelected) {
   OpenArchive({{"OTHER.STR", BytesOf("knight")}}, "WAR2.DIR");
   EXPECT_EQ(panel.Hits->topLevelItemCount(), 0);
   EXPECT_EQ(Find("knight"), (QStringList{"OTHER.STR:1:knight"}));
+}
+
+// A hit in another entry asks first about the edits of the text on display, as a click on the
+// list does: Cancel stays with the edited text, No shows the hit.
+TEST_F(TextSearchWindowTest, AHitElsewhereAsksAboutUnsavedEdits) {
+  ASSERT_EQ(Find("knight").size(), 3);
+  TTextSearchPanel& panel = Panel();
+  panel.ShowRow(2);
+  ASSERT_EQ(window->TextEntry(), 3);
+  window->M->moveCursor(QTextCursor::Start);
+  QTest::keyClick(window->M, Qt::Key_Delete);
+  ASSERT_TRUE(window->B_UpdateTxt->isEnabled());
+
+  services->threeWayAnswers = {TAnswer::Cancel};
+  panel.ShowRow(1);
+  EXPECT_EQ(services->questions.size(), 1);
+  EXPECT_EQ(window->TextEntry(), 3);
+  EXPECT_EQ(window->M->toPlainText(), " KNIGHT") << "the edit stays";
+
+  services->threeWayAnswers = {TAnswer::No};
+  panel.ShowRow(1);
+  EXPECT_EQ(window->TextEntry(), 0);
+  EXPECT_EQ(window->M->textCursor().selectedText(), "knight");
+  EXPECT_EQ(EntryBytesOf(state.WarFileName, 3), BytesOf("\xC9 KNIGHT")) << "nothing written";
 }
 
 TEST_F(TextSearchWindowTest, AWriteStopsARunningSearch) {
