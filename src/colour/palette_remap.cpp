@@ -1,0 +1,121 @@
+#include "colour/palette_remap.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace tarvex {
+
+namespace {
+
+std::uint32_t RgbOf(std::int32_t r, std::int32_t g, std::int32_t b) {
+  return static_cast<std::uint32_t>(r) << 16 | static_cast<std::uint32_t>(g) << 8 |
+         static_cast<std::uint32_t>(b);
+}
+
+std::int32_t Clamped(std::int32_t v) {
+  return std::clamp(v, 0, 255);
+}
+
+// The error carried to a pixel, in sixteenths, rounded to the nearest whole step.
+std::int32_t Carried(std::int32_t sixteenths) {
+  return (sixteenths + 8) >> 4;
+}
+
+void MapNearest(TPaletteMapper& mapper, std::span<const std::uint32_t> pixels,
+                std::uint8_t* indices) {
+  mapper.MapPixels(pixels, indices);
+}
+
+// Floyd-Steinberg: 7/16 of a pixel's error to the next pixel of its row, 3/16, 5/16 and 1/16 to
+// the three below it, the rows in turn from left and from right.
+void MapDithered(TPaletteMapper& mapper, std::span<const TRgb> colours, std::size_t width,
+                 std::span<const std::uint32_t> pixels, std::uint8_t* indices) {
+  const std::size_t height = pixels.size() / width;
+  // Two rows of errors, three channels each, with one spare pixel at both ends.
+  std::vector<std::int32_t> current((width + 2) * 3, 0);
+  std::vector<std::int32_t> next((width + 2) * 3, 0);
+  for (std::size_t y = 0; y < height; ++y) {
+    const bool rightward = y % 2 == 0;
+    const std::uint32_t* row = pixels.data() + y * width;
+    std::uint8_t* out = indices + y * width;
+    std::fill(next.begin(), next.end(), 0);
+    for (std::size_t step = 0; step < width; ++step) {
+      const std::size_t x = rightward ? step : width - 1 - step;
+      const std::size_t at = (x + 1) * 3;
+      const std::uint32_t pixel = row[x];
+      const std::int32_t r =
+          Clamped(static_cast<std::int32_t>(pixel >> 16 & 0xFF) + Carried(current[at]));
+      const std::int32_t g =
+          Clamped(static_cast<std::int32_t>(pixel >> 8 & 0xFF) + Carried(current[at + 1]));
+      const std::int32_t b =
+          Clamped(static_cast<std::int32_t>(pixel & 0xFF) + Carried(current[at + 2]));
+      const std::uint8_t index = mapper.NearestIndex(RgbOf(r, g, b));
+      out[x] = index;
+      const TRgb& chosen = colours[index];
+      const std::int32_t error[3] = {r - chosen.red, g - chosen.green, b - chosen.blue};
+      const std::size_t ahead = rightward ? at + 3 : at - 3;
+      const std::size_t behind = rightward ? at - 3 : at + 3;
+      for (std::size_t c = 0; c < 3; ++c) {
+        current[ahead + c] += error[c] * 7;
+        next[behind + c] += error[c] * 3;
+        next[at + c] += error[c] * 5;
+        next[ahead + c] += error[c];
+      }
+    }
+    std::swap(current, next);
+  }
+}
+
+}  // namespace
+
+TPaletteMapper MapperOfColours(std::span<const TRgb> colours) {
+  if (colours.empty() || colours.size() > PaletteSize) {
+    throw std::invalid_argument("a palette has 1 to 256 colours");
+  }
+  TPalette full;
+  full.fill(colours[0]);
+  std::copy(colours.begin(), colours.end(), full.begin());
+  return TPaletteMapper(full);
+}
+
+bool UsesOnlyPaletteColours(std::span<const TRgb> colours, std::span<const std::uint32_t> pixels) {
+  TPaletteMapper mapper = MapperOfColours(colours);
+  std::uint32_t previous = 0;
+  bool havePrevious = false;
+  for (const std::uint32_t pixel : pixels) {
+    const std::uint32_t rgb = pixel & 0xFFFFFF;
+    if (havePrevious && rgb == previous) continue;
+    const TRgb& nearest = colours[mapper.NearestIndex(rgb)];
+    if (RgbOf(nearest.red, nearest.green, nearest.blue) != rgb) return false;
+    previous = rgb;
+    havePrevious = true;
+  }
+  return true;
+}
+
+TRemappedPicture RemapToPalette(const TBmpPalette& palette, std::int32_t width,
+                                std::span<const std::uint32_t> pixels, bool dither) {
+  if (width <= 0 || pixels.size() % static_cast<std::size_t>(width) != 0) {
+    throw std::invalid_argument("the pixels do not fill whole rows of the picture");
+  }
+  if (pixels.size() / static_cast<std::size_t>(width) > 0x7FFFFFFF) {
+    throw std::invalid_argument("the picture has too many rows");
+  }
+  TPaletteMapper mapper = MapperOfColours(palette.colours);
+  TRemappedPicture picture;
+  picture.width = width;
+  picture.height = static_cast<std::int32_t>(pixels.size() / static_cast<std::size_t>(width));
+  picture.palette = palette;
+  picture.pixels.resize(pixels.size());
+  // Where every colour is the palette's own, diffusion would carry no error: the nearest colours
+  // are the result, found faster.
+  if (dither && !UsesOnlyPaletteColours(palette.colours, pixels)) {
+    MapDithered(mapper, palette.colours, static_cast<std::size_t>(width), pixels,
+                picture.pixels.data());
+  } else {
+    MapNearest(mapper, pixels, picture.pixels.data());
+  }
+  return picture;
+}
+
+}  // namespace tarvex
