@@ -60,6 +60,12 @@ std::int32_t TPaletteMapper::BuildCell(std::uint32_t cell) {
   for (std::size_t i = 0; i < PaletteSize; ++i) {
     if (nearest[i] <= bound) candidates_.push_back(static_cast<std::uint8_t>(i));
   }
+  // Nearest to the cube first; among equal gaps the lower index first.
+  const auto first = candidates_.begin() + start;
+  std::stable_sort(first, candidates_.end(), [&nearest](std::uint8_t a, std::uint8_t b) {
+    return nearest[a] < nearest[b];
+  });
+  for (auto it = first; it != candidates_.end(); ++it) candidateGaps_.push_back(nearest[*it]);
   cellStart_[cell] = start;
   cellEnd_[cell] = static_cast<std::int32_t>(candidates_.size());
   return start;
@@ -78,9 +84,11 @@ std::uint8_t TPaletteMapper::Search(std::uint32_t rgb) {
   std::uint8_t best = 0;
   std::int32_t bestDistance = std::numeric_limits<std::int32_t>::max();
   for (std::int32_t k = start; k < end; ++k) {
+    // No entry from here on comes nearer than its gap to the cube, nor ties from a gap beyond.
+    if (candidateGaps_[static_cast<std::size_t>(k)] > bestDistance) break;
     const std::uint8_t i = candidates_[static_cast<std::size_t>(k)];
     const std::int32_t d = Squared(red_[i] - r) + Squared(green_[i] - g) + Squared(blue_[i] - b);
-    if (d < bestDistance) {
+    if (d < bestDistance || (d == bestDistance && i < best)) {
       bestDistance = d;
       best = i;
     }

@@ -1,6 +1,7 @@
 #include "colour/palette_remap.h"
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 
 namespace tarvex {
@@ -26,10 +27,37 @@ void MapNearest(TPaletteMapper& mapper, std::span<const std::uint32_t> pixels,
   mapper.MapPixels(pixels, indices);
 }
 
+// The nearest index of every colour met so far, one place for each of the 2^24 colours: the
+// colours diffusion makes are spread too widely for the mapper's small cache. The places are
+// left unwritten until first met (the system gives the memory only where they are), and a bit
+// for each says which have been.
+class TAllColourCache {
+ public:
+  explicit TAllColourCache(TPaletteMapper& mapper)
+      : mapper_(mapper), index_(new std::uint8_t[ColourCount]), met_(ColourCount / 64, 0) {}
+
+  std::uint8_t NearestIndex(std::uint32_t rgb) {
+    std::uint64_t& word = met_[rgb >> 6];
+    const std::uint64_t bit = std::uint64_t{1} << (rgb & 63);
+    if ((word & bit) == 0) {
+      index_[rgb] = mapper_.NearestIndex(rgb);
+      word |= bit;
+    }
+    return index_[rgb];
+  }
+
+ private:
+  static constexpr std::size_t ColourCount = std::size_t{1} << 24;
+  TPaletteMapper& mapper_;
+  std::unique_ptr<std::uint8_t[]> index_;
+  std::vector<std::uint64_t> met_;
+};
+
 // Floyd-Steinberg: 7/16 of a pixel's error to the next pixel of its row, 3/16, 5/16 and 1/16 to
 // the three below it, the rows in turn from left and from right.
 void MapDithered(TPaletteMapper& mapper, std::span<const TRgb> colours, std::size_t width,
                  std::span<const std::uint32_t> pixels, std::uint8_t* indices) {
+  TAllColourCache cache(mapper);
   const std::size_t height = pixels.size() / width;
   // Two rows of errors, three channels each, with one spare pixel at both ends.
   std::vector<std::int32_t> current((width + 2) * 3, 0);
@@ -49,7 +77,7 @@ void MapDithered(TPaletteMapper& mapper, std::span<const TRgb> colours, std::siz
           Clamped(static_cast<std::int32_t>(pixel >> 8 & 0xFF) + Carried(current[at + 1]));
       const std::int32_t b =
           Clamped(static_cast<std::int32_t>(pixel & 0xFF) + Carried(current[at + 2]));
-      const std::uint8_t index = mapper.NearestIndex(RgbOf(r, g, b));
+      const std::uint8_t index = cache.NearestIndex(RgbOf(r, g, b));
       out[x] = index;
       const TRgb& chosen = colours[index];
       const std::int32_t error[3] = {r - chosen.red, g - chosen.green, b - chosen.blue};
@@ -66,6 +94,22 @@ void MapDithered(TPaletteMapper& mapper, std::span<const TRgb> colours, std::siz
   }
 }
 
+// Whether the mapper finds every pixel's colour exactly.
+bool UsesOnlyColoursOf(TPaletteMapper& mapper, std::span<const TRgb> colours,
+                       std::span<const std::uint32_t> pixels) {
+  std::uint32_t previous = 0;
+  bool havePrevious = false;
+  for (const std::uint32_t pixel : pixels) {
+    const std::uint32_t rgb = pixel & 0xFFFFFF;
+    if (havePrevious && rgb == previous) continue;
+    const TRgb& nearest = colours[mapper.NearestIndex(rgb)];
+    if (RgbOf(nearest.red, nearest.green, nearest.blue) != rgb) return false;
+    previous = rgb;
+    havePrevious = true;
+  }
+  return true;
+}
+
 }  // namespace
 
 TPaletteMapper MapperOfColours(std::span<const TRgb> colours) {
@@ -80,17 +124,7 @@ TPaletteMapper MapperOfColours(std::span<const TRgb> colours) {
 
 bool UsesOnlyPaletteColours(std::span<const TRgb> colours, std::span<const std::uint32_t> pixels) {
   TPaletteMapper mapper = MapperOfColours(colours);
-  std::uint32_t previous = 0;
-  bool havePrevious = false;
-  for (const std::uint32_t pixel : pixels) {
-    const std::uint32_t rgb = pixel & 0xFFFFFF;
-    if (havePrevious && rgb == previous) continue;
-    const TRgb& nearest = colours[mapper.NearestIndex(rgb)];
-    if (RgbOf(nearest.red, nearest.green, nearest.blue) != rgb) return false;
-    previous = rgb;
-    havePrevious = true;
-  }
-  return true;
+  return UsesOnlyColoursOf(mapper, colours, pixels);
 }
 
 TRemappedPicture RemapToPalette(const TBmpPalette& palette, std::int32_t width,
@@ -109,7 +143,7 @@ TRemappedPicture RemapToPalette(const TBmpPalette& palette, std::int32_t width,
   picture.pixels.resize(pixels.size());
   // Where every colour is the palette's own, diffusion would carry no error: the nearest colours
   // are the result, found faster.
-  if (dither && !UsesOnlyPaletteColours(palette.colours, pixels)) {
+  if (dither && !UsesOnlyColoursOf(mapper, palette.colours, pixels)) {
     MapDithered(mapper, palette.colours, static_cast<std::size_t>(width), pixels,
                 picture.pixels.data());
   } else {

@@ -19,6 +19,11 @@ std::string UpperExtension(const TWarDirEntry& record) {
 // A plain stretch: each target pixel takes the source pixel its position falls on, with no
 // smoothing, in width and height independently.
 QImage StretchNearest(const QImage& bitmap, QSize size) {
+  // At its own size every pixel falls on itself; a picture without alpha is then drawn as a copy.
+  if (bitmap.size() == size) {
+    return bitmap.convertToFormat(bitmap.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                           : QImage::Format_RGB32);
+  }
   const QImage source = bitmap.convertToFormat(QImage::Format_ARGB32);
   QImage stretched(size, QImage::Format_ARGB32);
   if (source.isNull() || stretched.isNull()) return QImage();
