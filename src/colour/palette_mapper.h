@@ -34,6 +34,8 @@ class TPaletteMapper {
   std::array<std::int32_t, 256> red_{};
   std::array<std::int32_t, 256> green_{};
   std::array<std::int32_t, 256> blue_{};
+  // An entry whose colour an entry of a lower index has too: never the answer, never a candidate.
+  std::array<bool, 256> repeated_{};
   // For each cube: the start of its entries in candidates_, or -1 before it was first met; its
   // entries end at cellEnd_.
   std::vector<std::int32_t> cellStart_;

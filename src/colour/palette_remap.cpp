@@ -55,9 +55,10 @@ class TAllColourCache {
 
 // Floyd-Steinberg: 7/16 of a pixel's error to the next pixel of its row, 3/16, 5/16 and 1/16 to
 // the three below it, the rows in turn from left and from right.
-void MapDithered(TPaletteMapper& mapper, std::span<const TRgb> colours, std::size_t width,
+// `Lookup` answers the nearest index of a colour: the mapper itself, or the table of all colours.
+template <typename Lookup>
+void MapDithered(Lookup& cache, std::span<const TRgb> colours, std::size_t width,
                  std::span<const std::uint32_t> pixels, std::uint8_t* indices) {
-  TAllColourCache cache(mapper);
   const std::size_t height = pixels.size() / width;
   // Two rows of errors, three channels each, with one spare pixel at both ends.
   std::vector<std::int32_t> current((width + 2) * 3, 0);
@@ -144,8 +145,16 @@ TRemappedPicture RemapToPalette(const TBmpPalette& palette, std::int32_t width,
   // Where every colour is the palette's own, diffusion would carry no error: the nearest colours
   // are the result, found faster.
   if (dither && !UsesOnlyColoursOf(mapper, palette.colours, pixels)) {
-    MapDithered(mapper, palette.colours, static_cast<std::size_t>(width), pixels,
-                picture.pixels.data());
+    // The table of all colours pays for its 18 MB only on a picture of many pixels.
+    constexpr std::size_t ManyPixels = std::size_t{1} << 18;
+    if (pixels.size() >= ManyPixels) {
+      TAllColourCache cache(mapper);
+      MapDithered(cache, palette.colours, static_cast<std::size_t>(width), pixels,
+                  picture.pixels.data());
+    } else {
+      MapDithered(mapper, palette.colours, static_cast<std::size_t>(width), pixels,
+                  picture.pixels.data());
+    }
   } else {
     MapNearest(mapper, pixels, picture.pixels.data());
   }
