@@ -17,9 +17,11 @@ std::int32_t Clamped(std::int32_t v) {
   return std::clamp(v, 0, 255);
 }
 
-// The error carried to a pixel, in sixteenths, rounded to the nearest whole step.
+// The error carried to a pixel, from sixteenths to whole levels, its fraction dropped toward
+// zero as integer diffusion does: a little of each error fades instead of adding up to noise,
+// which keeps the result nearer the picture.
 std::int32_t Carried(std::int32_t sixteenths) {
-  return (sixteenths + 8) >> 4;
+  return sixteenths / 16;
 }
 
 void MapNearest(TPaletteMapper& mapper, std::span<const std::uint32_t> pixels,

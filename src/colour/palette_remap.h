@@ -28,10 +28,10 @@ bool UsesOnlyPaletteColours(std::span<const TRgb> colours, std::span<const std::
 // Every pixel (0xAARRGGBB, alpha ignored; `width` a row, rows from the top) mapped onto the
 // palette: without `dither` each to the nearest colour (squared distance in RGB, the lowest index
 // among equally near ones); with it by Floyd-Steinberg error diffusion, the rows taken in turn from
-// left and from right, each pixel's colour with the error carried to it clamped to 0-255 before
-// its nearest colour is taken. A picture whose colours are all in the palette comes out exact
-// either way. Throws std::invalid_argument when the pixels do not fill whole rows of `width` or
-// the palette has no colour or more than 256.
+// left and from right, each pixel's colour with the error carried to it (in whole levels, the
+// fractions dropped toward zero) clamped to 0-255 before its nearest colour is taken. A picture
+// whose colours are all in the palette comes out exact either way. Throws std::invalid_argument
+// when the pixels do not fill whole rows of `width` or the palette has no colour or more than 256.
 TRemappedPicture RemapToPalette(const TBmpPalette& palette, std::int32_t width,
                                 std::span<const std::uint32_t> pixels, bool dither);
 
