@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>TPaletteChoice</name>
+    <message>
+        <source>%1 has colours that are not in the palette of %2.</source>
+        <translation>%1 hat Farben, die nicht in der Palette von %2 sind.</translation>
+    </message>
+    <message>
+        <source>Keep the entry&apos;s palette, so that the game&apos;s other pictures that share it stay right, or give the picture a new palette of its own?</source>
+        <translation>Die Palette des Eintrags behalten, damit die anderen Bilder des Spiels, die sie teilen, richtig bleiben, oder dem Bild eine eigene neue Palette geben?</translation>
+    </message>
+    <message>
+        <source>Keep the entry&apos;s palette</source>
+        <translation>Palette des Eintrags behalten</translation>
+    </message>
+    <message>
+        <source>New palette</source>
+        <translation>Neue Palette</translation>
+    </message>
+    <message>
+        <source>Dither (Floyd-Steinberg)</source>
+        <translation>Rastern (Floyd-Steinberg)</translation>
+    </message>
+</context>
+<context>
     <name>tarvex::CoreText</name>
     <message>
         <source>DONE! Tarvanix Data File Updated! - %1 bytes written.</source>
@@ -808,6 +831,10 @@ In dieser Sitzung geschrieben</translation>
     <message>
         <source> Palette Exported to </source>
         <translation> Palette exportiert nach </translation>
+    </message>
+    <message>
+        <source> Not Imported</source>
+        <translation> Nicht importiert</translation>
     </message>
 </context>
 <context>

@@ -103,7 +103,7 @@ _tarvex() {
     extract | export) options="-o --force --no-clobber --name --index -i --ignore-case" ;;
     compact) options="-o --force --no-clobber --dry-run" ;;
     import) options="--yes --dry-run --name --index -i --ignore-case" ;;
-    paste) options="--plain --yes --dry-run --name --index -i --ignore-case" ;;
+    paste) options="--plain --keep-palette --dither --yes --dry-run --name --index -i --ignore-case" ;;
     pack) options="--all --yes --force --no-clobber --dry-run --name --index -i --ignore-case" ;;
     decode) options="--bmp --pcx -o --force --no-clobber" ;;
     demo) options="--force --no-clobber" ;;
