@@ -106,7 +106,7 @@ _tarvex() {
     import) options="--yes --dry-run --name --index -i --ignore-case" ;;
     add) options="--name --dry-run" ;;
     delete | rename | move) options="--dry-run --name --index -i --ignore-case" ;;
-    paste) options="--plain --yes --dry-run --name --index -i --ignore-case" ;;
+    paste) options="--plain --keep-palette --dither --yes --dry-run --name --index -i --ignore-case" ;;
     pack) options="--all --yes --add-missing --force --no-clobber --dry-run --name --index -i --ignore-case" ;;
     decode) options="--bmp --pcx -o --force --no-clobber" ;;
     demo) options="--force --no-clobber" ;;

@@ -165,6 +165,7 @@ void TF_Main::BuildMenus() {
   M_EMail = action(M_AboutItems, "M_EMail", tr("E-&Mail"), {}, [this] { SendEMail(); });
   for (QAction* hidden : {M_Info, M_N3, M_HomePage, M_EMail}) hidden->setVisible(false);
   BuildWorkbenchMenus();
+  BuildPaletteAndSearch();
 }
 
 void TF_Main::BuildRecentFiles() {
@@ -536,7 +537,10 @@ QList<QAction*> TF_Main::CommandActions() const {
           M_Zoom800,
           M_ZoomIn,
           M_ZoomOut,
-          M_Hex};
+          M_Hex,
+          M_ExportPalette,
+          M_Palette,
+          M_FindInTexts};
 }
 
 bool TF_Main::IsWindowShortcut(const QKeySequence& keys) const {

@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "archive/entry_search.h"
 #include "archive/front_end.h"
 #include "archive/var_const.h"
+#include "imaging/picture_form.h"
 #include "support/settings.h"
 #include "ui/entry_facts.h"
 #include "ui/picture_decode.h"
@@ -42,6 +44,9 @@ class TF_About;
 class TLongCommand;
 class TPictureView;
 class TMRUFileList;
+class TPaletteWindow;
+struct TShownPalette;
+class TTextSearchPanel;
 class TSoundPlayer;
 class TStatusBar;
 class TTextEditor;
@@ -115,6 +120,9 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   virtual void ExportPicturesAsPng();
   // File > Import Picture to Selected Entry...: a picture file into the current BMP entry.
   virtual void ImportPictureToEntry();
+  // File > Export Palette...: the palette of the picture on display as a JASC, GIMP or ACT file,
+  // by the extension of the name chosen.
+  virtual void ExportPalette();
   // A picture file into BMP entry `index`: an indexed picture of at most 256 colours keeps its
   // palette and indices, any other goes the way of a stretched paste. Shown first, then asked:
   // `question`, or the paste's own when it is empty. True when the archive was written.
@@ -238,6 +246,11 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   QAction* M_ZoomIn = nullptr;
   QAction* M_ZoomOut = nullptr;
   QAction* M_Hex = nullptr;
+  QAction* M_ExportPalette = nullptr;
+  QAction* M_Palette = nullptr;
+  QAction* M_FindInTexts = nullptr;
+  TPaletteWindow* PaletteWindow = nullptr;  // View > Palette, made when first shown
+  TTextSearchPanel* TextSearch = nullptr;   // Edit > Find in Texts...
 
   QToolBar* ToolBar = nullptr;
   QToolButton* SB_O = nullptr;
@@ -280,6 +293,14 @@ class TF_Main : public QMainWindow, public TFrontEnd {
 
   // The entry whose text the editor holds; none after the list was rebuilt.
   std::optional<std::int32_t> TextEntry() const { return textEntry_; }
+
+  // The palette of the picture on display (with the pixels' use of it when `withUse`), or
+  // nothing, with the reason in `why`.
+  std::optional<TShownPalette> ShownPalette(bool withUse, QString& why) const;
+  // The form of the picture on display, as its tooltip tells it; empty without a picture.
+  QString PictureFormText() const;
+  // Shows the entry of a hit of Find in Texts with the match selected in the text editor.
+  void ShowSearchHit(const TSearchHit& hit, std::size_t matchBytes);
 
   // How the process ends after ExitProc; by default the event loop is left with code 0.
   std::function<void(int)> EndProcess;
@@ -334,7 +355,13 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   // The command actions and the recent-files items: what a long command holds off.
   QList<QAction*> HeldOffActions() const;
   void BuildRecentFiles();
-  void ShowPicture(std::int32_t index, const QImage& picture, bool upsideDown = false);
+  // `raster` and `form`: what the picture was decoded from, for the palette it shows.
+  void ShowPicture(std::int32_t index, const QImage& picture, bool upsideDown = false,
+                   std::shared_ptr<const TUniDIB> raster = nullptr,
+                   std::optional<TPictureForm> form = std::nullopt);
+  void BuildPaletteAndSearch();
+  // The palette window, the export's state and the picture's tooltip follow the picture shown.
+  void RefreshPalette();
 
   // Call points of the settings store and the recent-files list (start-up and shut-down).
   void RestoreSettings();
@@ -364,6 +391,7 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   // recorded since `changesBefore` wrote it. True when it was.
   bool ShowAnewIfWritten(std::optional<std::int32_t> shown, std::size_t changesBefore);
   void ShowPictureEntry(std::int32_t index, const std::string& name, TEntryKind kind);
+  std::optional<TPictureForm> PictureFormOfEntry(std::int32_t index, TEntryKind kind) const;
 
   TVarConst& state_;
   std::unique_ptr<TWindowServices> services_;
@@ -377,6 +405,10 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   std::vector<std::string> eightBitNames_;
   // The entry whose picture `img` shows.
   std::optional<std::int32_t> pictureEntry_;
+  // The raster and form of the picture on display when it was decoded from its entry (not when a
+  // pasted picture is shown).
+  std::shared_ptr<const TUniDIB> pictureRaster_;
+  std::optional<TPictureForm> pictureForm_;
   TLongCommand* longCommand_ = nullptr;
   std::vector<std::pair<QAction*, bool>> heldOff_;
   bool openDialogCancelled_ = false;

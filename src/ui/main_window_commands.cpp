@@ -25,6 +25,7 @@
 #include "ui/recent_archives.h"
 #include "ui/status_bar.h"
 #include "ui/text_editor.h"
+#include "ui/text_search_panel.h"
 #include "ui/ui_text.h"
 #include "widgets/about_box.h"
 #include "widgets/clipboard_exchange.h"
@@ -402,6 +403,7 @@ void TF_Main::SetWindowCaption(const std::string& caption) {
 }
 
 void TF_Main::EntryListReset() {
+  if (TextSearch) TextSearch->ArchiveChanged(!rereadingDirectory_);
   LV->clear();
   eightBitNames_.clear();
   for (std::int32_t index = 0; index < state_.EntryCount; ++index) {

@@ -267,7 +267,7 @@ TEST(BmpReader, ColourTableEntrySize) {
   for (unsigned i = 0; i < 256; ++i) os2.Add({i, 255 - i, i / 2});
   os2.Add({255, 0, 0, 0});
   std::unique_ptr<TUniDIB> raster;
-  ASSERT_EQ(Load(os2.bytes, raster), 0);
+  ASSERT_EQ(Load(os2.bytes, raster), prDecoded);
   EXPECT_EQ(raster->PaletteEntry(255), (TRgb{127, 0, 255}));
   EXPECT_EQ(raster->PaletteEntry(1), (TRgb{0, 254, 1}));
 
@@ -276,7 +276,7 @@ TEST(BmpReader, ColourTableEntrySize) {
   win.Add(BmHeader({.width = 1, .height = 1, .coloursUsed = 16, .paletteBytes = 64}));
   for (unsigned i = 0; i < 16; ++i) win.Add({i, i + 1, i + 2, 0xFF});
   win.Add({15, 0, 0, 0});
-  ASSERT_EQ(Load(win.bytes, raster), 0);
+  ASSERT_EQ(Load(win.bytes, raster), prDecoded);
   EXPECT_EQ(raster->NumColors(), 256);
   EXPECT_EQ(raster->PaletteEntry(15), (TRgb{17, 16, 15}));
   EXPECT_EQ(raster->PaletteEntry(16), TRgb{});
@@ -286,7 +286,7 @@ TEST(BmpReader, ColourTableEntrySize) {
   tight.Add(BmHeader({.width = 1, .height = 1, .coloursUsed = 16, .paletteBytes = 48}));
   for (unsigned i = 0; i < 16; ++i) tight.Add({i, i + 1, i + 2});
   tight.Add({15, 0, 0, 0});
-  ASSERT_EQ(Load(tight.bytes, raster), 0);
+  ASSERT_EQ(Load(tight.bytes, raster), prDecoded);
   EXPECT_EQ(raster->PaletteEntry(15), (TRgb{17, 16, 15}));
 
   // More colours than the table holds: the first 256 are taken.
@@ -294,7 +294,7 @@ TEST(BmpReader, ColourTableEntrySize) {
   many.Add(BmHeader({.width = 1, .height = 1, .coloursUsed = 300, .paletteBytes = 1200}));
   for (unsigned i = 0; i < 300; ++i) many.Add({i & 0xFF, 1, 2, 0});
   many.Add({0, 0, 0, 0});
-  ASSERT_EQ(Load(many.bytes, raster), 0);
+  ASSERT_EQ(Load(many.bytes, raster), prDecoded);
   EXPECT_EQ(raster->PaletteEntry(255), (TRgb{2, 1, 255}));
 }
 
@@ -307,7 +307,7 @@ TEST(BmpReader, Windows1Bitmaps) {
     w.Add({0xEE, 0xEE});
   }
   std::unique_ptr<TUniDIB> raster;
-  ASSERT_EQ(Load(w.bytes, raster), 0);
+  ASSERT_EQ(Load(w.bytes, raster), prDecoded);
   EXPECT_EQ(raster->Width(), 112);
   EXPECT_EQ(raster->RowBytes(), 16);
   EXPECT_EQ(raster->Row(0)[13], 14);
@@ -323,7 +323,7 @@ TEST(BmpReader, Windows1Bitmaps) {
   for (const TPal& p : {TPal{4, 9, {0x55, 0x55, 0xFF}}, {8, 30, {0xE3, 0xB3, 0xB3}}, {2, 1, {}}}) {
     TLittleEndianWriter f;
     f.U16(0).U16(1).U16(1).U16(4).U8(1).U8(p.bits).Fill(4);
-    ASSERT_EQ(Load(f.bytes, raster), 0) << p.bits;
+    ASSERT_EQ(Load(f.bytes, raster), prDecoded) << p.bits;
     EXPECT_EQ(raster->PaletteEntry(p.entry), p.colour) << p.bits;
   }
 
@@ -331,7 +331,7 @@ TEST(BmpReader, Windows1Bitmaps) {
   TLittleEndianWriter wide;
   wide.U16(0).U16(2).U16(2).U16(10).U8(1).U8(8);
   wide.Add({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}).Add({11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 0, 0});
-  ASSERT_EQ(Load(wide.bytes, raster), 0);
+  ASSERT_EQ(Load(wide.bytes, raster), prDecoded);
   EXPECT_EQ(RowStart(*raster, 0, 4), (TBytes{1, 2, 3, 4}));
   EXPECT_EQ(RowStart(*raster, 1, 4), (TBytes{13, 14, 15, 16}));  // rows 12 bytes apart
 
@@ -503,7 +503,7 @@ TEST(BmpReader, LongRowsAcrossManyRefills) {
     for (std::int32_t i = 0; i < width * 3; ++i) w.U8((r * 7 + i) % 253);
   }
   std::unique_ptr<TUniDIB> raster;
-  ASSERT_EQ(Load(w.bytes, raster), 0);
+  ASSERT_EQ(Load(w.bytes, raster), prDecoded);
   for (std::int32_t r = 0; r < height; ++r) {
     for (std::int32_t i : {0, 1, width * 3 - 1}) ASSERT_EQ(raster->Row(r)[i], (r * 7 + i) % 253);
   }
@@ -520,7 +520,7 @@ TEST(BmpReader, TopDownRowsLongerThanTheBuffer) {
   for (std::size_t i = 0; i < std::size_t(width) * 3; ++i)
     w.bytes[start + i] = std::uint8_t(i % 241);
   std::unique_ptr<TUniDIB> raster;
-  ASSERT_EQ(Load(w.bytes, raster), 0);
+  ASSERT_EQ(Load(w.bytes, raster), prDecoded);
   for (std::size_t i :
        {std::size_t{0}, std::size_t{65535}, std::size_t{16777216}, std::size_t(width) * 3 - 1}) {
     ASSERT_EQ(raster->Row(0)[i], i % 241) << i;

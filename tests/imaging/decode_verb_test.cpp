@@ -96,7 +96,7 @@ TEST(DecodeVerb, WritesThePngTheRasterDescribes) {
     EXPECT_EQ(facts.paletteEntries, c.paletteEntries);
 
     std::unique_ptr<TUniDIB> raster;
-    ASSERT_EQ(LoadBMP(in, raster), 0);
+    ASSERT_EQ(LoadBMP(in, raster), prDecoded);
     const QImage image(QString::fromStdString(out));
     ASSERT_EQ(image.width(), raster->Width());
     ASSERT_EQ(image.height(), raster->Height());

@@ -113,7 +113,7 @@ TEST(Fixtures, KnownOutcomes) {
   }
   // Four planes of one bit, 1 x 1: the pixel is palette index 3.
   std::unique_ptr<TUniDIB> raster;
-  ASSERT_EQ(LoadPCX(root + "/pcx-pillow/p_4_planes.pcx", raster), 0);
+  ASSERT_EQ(LoadPCX(root + "/pcx-pillow/p_4_planes.pcx", raster), prDecoded);
   EXPECT_EQ(raster->Row(0)[0] >> 4, 3);
 }
 

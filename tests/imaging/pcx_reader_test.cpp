@@ -225,7 +225,7 @@ TEST(PcxReader, PaletteByVersionAndBits) {
                  .colourMap = map,
                  .planes = p.planes,
                  .bytesPerLine = 2};
-    ASSERT_EQ(Load(Pcx(h, TBytes(2 * p.planes, 0)), raster), 0) << p.name;
+    ASSERT_EQ(Load(Pcx(h, TBytes(2 * p.planes, 0)), raster), prDecoded) << p.name;
     EXPECT_EQ(raster->PaletteEntry(p.entry), p.colour) << p.name;
   }
 }
@@ -259,7 +259,7 @@ TEST(PcxReader, EndPalette) {
   };
   for (const TEnd& c : cases) {
     std::unique_ptr<TUniDIB> raster;
-    ASSERT_EQ(Load(c.file, raster), 0) << c.name;
+    ASSERT_EQ(Load(c.file, raster), prDecoded) << c.name;
     EXPECT_EQ(RowStart(*raster, 0, 2), (TBytes{1, 0xC5})) << c.name;
     EXPECT_EQ(raster->PaletteEntry(1), c.entry1) << c.name;
   }
@@ -274,7 +274,7 @@ TEST(PcxReader, LongFileReadAcrossRefills) {
   }
   w.Add(EndPalette());
   std::unique_ptr<TUniDIB> raster;
-  ASSERT_EQ(Load(w.bytes, raster), 0);
+  ASSERT_EQ(Load(w.bytes, raster), prDecoded);
   for (unsigned line : {0u, 65u, 299u}) {
     for (unsigned i : {0u, 999u}) ASSERT_EQ(raster->Row(299 - line)[i], (line + i) % 0xC0);
   }

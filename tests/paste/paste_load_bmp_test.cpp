@@ -22,7 +22,7 @@ TEST(PasteLoadBmpTest, WrittenPictureReadsBackThroughLoadBMP) {
     const std::vector<std::uint8_t> bytes = EncodeBmp8(reduced);
     testing::WriteFileBytes(path, bytes);
     std::unique_ptr<TUniDIB> raster;
-    ASSERT_EQ(LoadBMP(path, raster), 0) << size.width();
+    ASSERT_EQ(LoadBMP(path, raster), prDecoded) << size.width();
     ASSERT_TRUE(raster);
     EXPECT_EQ(RasterToQImage(*raster).convertToFormat(QImage::Format_RGB32),
               IndexedToQImage(reduced).convertToFormat(QImage::Format_RGB32))

@@ -102,13 +102,13 @@ TEST_F(CommandMapTest, FileAndEditMenusReadInOrder) {
   EXPECT_EQ(file.join(u'|'),
             "Open War*.Dir|-|&Import to Selected Entry|&Extract Selected Files|-|"
             "Load QVK Update Pack|Save QVK Update Pack|-|E&xit|"
-            "-|Export Pictures as &PNG...|Import &Picture to Selected Entry...");
+            "-|Export Pictures as &PNG...|Import &Picture to Selected Entry...|Export Pa&lette...");
   QStringList edit;
   for (QAction* item : window->M_Edit->actions())
     edit << (item->isSeparator() ? "-" : item->text());
   EXPECT_EQ(edit.join(u'|'),
-            "&Undo|-|&Copy|Paste|Stretch Paste|-|&Add Files...|&Delete...|&Rename|Move U&p|"
-            "Move Do&wn");
+            "&Undo|-|&Copy|Paste|Stretch Paste|-|Find in &Texts...|-|&Add Files...|&Delete...|"
+            "&Rename|Move U&p|Move Do&wn");
   QStringList bar;
   for (QAction* item : window->menuBar()->actions()) bar << item->text();
   EXPECT_EQ(bar.join(u'|'), "&File|&Edit|&View|About");
@@ -123,7 +123,7 @@ TEST_F(CommandMapTest, TheViewMenuAndOpensShortcutGoAroundTheMap) {
     view << (item->isSeparator() ? "-" : item->text());
   EXPECT_EQ(view.join(u'|'),
             "&Find...|&Sort by|-|&Fit to Window|&100 %|&200 %|&400 %|&800 %|Zoom &In|Zoom &Out|-|"
-            "&Hex|&Details");
+            "&Hex|&Details|-|&Palette");
   QStringList sortBy;
   for (QAction* item : window->M_SortBy->actions()) {
     sortBy << (item->isSeparator() ? "-" : item->text());

@@ -101,7 +101,8 @@ TEST_F(SoundTest, AWaveEntryIsHeardOnTheSoundOutputWhileOtherEntriesAreViewed) {
                  {"--server=" + server->Address(), "--device=tarvex_null.monitor", "--format=s16le",
                   QString("--rate=%1").arg(CaptureRate), "--channels=1", "--raw"});
   ASSERT_TRUE(recorder.waitForStarted());
-  QTest::qWait(300);
+  // The monitor streams silence from the start: bytes in the file mean the recording runs.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(captureFile).size() > 0; }, 10000));
 
   OpenDemoArchive();
   ClickRow(RowOf("CLICK.WAV"));
@@ -109,12 +110,16 @@ TEST_F(SoundTest, AWaveEntryIsHeardOnTheSoundOutputWhileOtherEntriesAreViewed) {
   // The next views refill EntryBuffer while the sound still plays from its own copy.
   ClickRow(RowOf("TITLE.BMP"));
   ClickRow(RowOf("UNITS.STR"));
-  QTest::qWait(2500);
+  const auto recorded = [&captureFile] {
+    QFile captured(captureFile);
+    return captured.open(QIODevice::ReadOnly) ? captured.readAll() : QByteArray();
+  };
+  // Checked below with what was recorded.
+  static_cast<void>(
+      QTest::qWaitFor([&] { return LoudSamples(recorded()) > CaptureRate / 4; }, 10000));
   recorder.terminate();
   recorder.waitForFinished(3000);
-  QFile captured(captureFile);
-  ASSERT_TRUE(captured.open(QIODevice::ReadOnly));
-  const QByteArray capture = captured.readAll();
+  const QByteArray capture = recorded();
   // The demo sound is a 0.6 s tone that fades out; most of its samples are well above silence.
   EXPECT_GT(LoudSamples(capture), CaptureRate / 4)
       << capture.size() << " bytes recorded; " << recorder.readAllStandardError().toStdString()
