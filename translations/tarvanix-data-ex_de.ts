@@ -733,6 +733,14 @@ In dieser Sitzung geschrieben</translation>
         <source>%1 of %2 pictures exported to %3</source>
         <translation>%1 von %2 Bildern exportiert nach %3</translation>
     </message>
+    <message>
+        <source>Thumbnails</source>
+        <translation>Miniaturansichten</translation>
+    </message>
+    <message>
+        <source>&amp;Thumbnails</source>
+        <translation>&amp;Miniaturansichten</translation>
+    </message>
 </context>
 <context>
     <name>tarvex::TStatusBar</name>

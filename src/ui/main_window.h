@@ -17,6 +17,7 @@
 #include "ui/window_services.h"
 
 class QAction;
+class QDockWidget;
 class QActionGroup;
 class QFrame;
 class QLabel;
@@ -42,6 +43,7 @@ class TMRUFileList;
 class TSoundPlayer;
 class TStatusBar;
 class TTextEditor;
+class TThumbnailView;
 
 // The main window F_Main: the entry list on the left, the viewer on the right (a picture in a
 // scroll box, or the text editor with its Update button), the toolbar, the two-panel status bar
@@ -139,6 +141,8 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   void ZoomStep(int steps);
   // View > Hex: every entry shown as bytes.
   void SetHexView(bool on);
+  // View > Thumbnails: the list's picture entries as a grid of small pictures, in a dock.
+  void SetThumbnailsView(bool on);
   // The entries written in this session, marked in the list until the archive is closed.
   const std::set<std::int32_t>& WrittenEntries() const { return written_; }
   // The entry of list row `row` (rows follow the sort order; entries the directory's order).
@@ -223,6 +227,9 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   QAction* M_ZoomIn = nullptr;
   QAction* M_ZoomOut = nullptr;
   QAction* M_Hex = nullptr;
+  QAction* M_Thumbnails = nullptr;
+  QDockWidget* ThumbsDock = nullptr;
+  TThumbnailView* Thumbs = nullptr;
 
   QToolBar* ToolBar = nullptr;
   QToolButton* SB_O = nullptr;
@@ -298,6 +305,12 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   void RefreshListFacts();
   void ApplyZoom();
   void ShowHexEntry(std::int32_t index);
+  void BuildThumbnails();
+  // The grid's entries: the list's picture rows in its order, those the filter hides left out.
+  void RefreshThumbnails();
+  // A new archive (or the same read anew): the thumbnails made so far go.
+  void ResetThumbnails();
+  void ShowThumbnailEntry(std::int32_t index);
   bool ReplaceEntryWithFile(std::int32_t index, const QString& path);
   void InitAll();
   void ClearPicture();

@@ -409,6 +409,7 @@ void TF_Main::EntryListReset() {
   written_.clear();
   writes_.clear();
   HexView->SetBytes({});
+  ResetThumbnails();
   for (const std::int32_t index : ListOrder()) {
     const std::string name = state_.WarEntries[static_cast<std::size_t>(index)].NameText();
     auto* row = new TEntryRow(TextOfEntryName(name));

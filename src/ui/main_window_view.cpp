@@ -19,6 +19,7 @@
 #include "ui/hex_view.h"
 #include "ui/main_window.h"
 #include "ui/picture_view.h"
+#include "ui/thumbnail_view.h"
 
 namespace tarvex {
 
@@ -103,6 +104,9 @@ void TF_Main::BuildWorkbenchMenus() {
   M_Details = action(M_View, "M_Details", tr("&Details"), {},
                      [this] { SetDetailsView(M_Details->isChecked()); });
   M_Details->setCheckable(true);
+  M_Thumbnails = action(M_View, "M_Thumbnails", tr("&Thumbnails"), {QKeySequence("Ctrl+T")},
+                        [this] { SetThumbnailsView(M_Thumbnails->isChecked()); });
+  M_Thumbnails->setCheckable(true);
 }
 
 QWidget* TF_Main::BuildFilterField(QWidget* parent) {
@@ -162,6 +166,7 @@ void TF_Main::ApplyFilter() {
   }
   // The total counts the selected rows in sight.
   if (LV->count() > 0) ShowSelectionTotal();
+  RefreshThumbnails();
 }
 
 void TF_Main::SetSortOrder(TSortOrder order) {
@@ -219,6 +224,7 @@ void TF_Main::RefreshListFacts() {
 void TF_Main::EntriesWritten(const std::vector<std::int32_t>& indices) {
   writes_.push_back(indices);
   written_.insert(indices.begin(), indices.end());
+  if (Thumbs) Thumbs->Model().EntriesWritten(indices);
   RefreshAccessibleRows();
   LV->viewport()->update();
 }

@@ -121,7 +121,7 @@ TEST_F(CommandMapTest, TheViewMenuAndOpensShortcutGoAroundTheMap) {
     view << (item->isSeparator() ? "-" : item->text());
   EXPECT_EQ(view.join(u'|'),
             "&Find...|&Sort by|-|&Fit to Window|&100 %|&200 %|&400 %|&800 %|Zoom &In|Zoom &Out|-|"
-            "&Hex|&Details");
+            "&Hex|&Details|&Thumbnails");
   QStringList sortBy;
   for (QAction* item : window->M_SortBy->actions()) {
     sortBy << (item->isSeparator() ? "-" : item->text());
