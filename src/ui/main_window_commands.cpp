@@ -402,6 +402,7 @@ void TF_Main::EntryListReset() {
   // Closing an archive (opening any, the same one too) ends the marks of its writes, and what was
   // looked for in it.
   if (!rereadingDirectory_) {
+    FollowArchiveForExternalEdits();
     const bool blocked = E_Filter->blockSignals(true);
     E_Filter->clear();
     E_Filter->blockSignals(blocked);

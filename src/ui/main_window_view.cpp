@@ -47,6 +47,8 @@ void TF_Main::BuildWorkbenchMenus() {
                        {QKeySequence("Ctrl+Shift+E")}, [this] { ExportPicturesAsPng(); });
   M_ImportPicture = action(M_File, "M_ImportPicture", tr("Import &Picture to Selected Entry..."),
                            {QKeySequence("Ctrl+Shift+I")}, [this] { ImportPictureToEntry(); });
+  M_EditExternally = action(M_File, "M_EditExternally", tr("Edit Ex&ternally"),
+                            {QKeySequence("Ctrl+Shift+X")}, [this] { EditExternally(); });
 
   M_View = new QMenu(tr("&View"), this);
   M_View->setObjectName("M_View");

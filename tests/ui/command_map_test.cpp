@@ -102,7 +102,7 @@ TEST_F(CommandMapTest, FileAndEditMenusReadInOrder) {
   EXPECT_EQ(file.join(u'|'),
             "Open War*.Dir|-|&Import to Selected Entry|&Extract Selected Files|-|"
             "Load QVK Update Pack|Save QVK Update Pack|-|E&xit|"
-            "-|Export Pictures as &PNG...|Import &Picture to Selected Entry...");
+            "-|Export Pictures as &PNG...|Import &Picture to Selected Entry...|Edit Ex&ternally");
   QStringList edit;
   for (QAction* item : window->M_Edit->actions())
     edit << (item->isSeparator() ? "-" : item->text());
