@@ -319,6 +319,8 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   void RefreshThumbnails();
   // A new archive (or the same read anew): the thumbnails made so far go.
   void ResetThumbnails();
+  // Entries whose bytes changed without a write of this window's to report it (Undo).
+  void EntriesWrittenElsewhere(const std::vector<std::int32_t>& indices);
   void ShowThumbnailEntry(std::int32_t index);
   void BuildExternalEdits();
   // The watch of the entries handed out follows the archive that is open.

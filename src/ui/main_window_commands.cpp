@@ -407,10 +407,16 @@ void TF_Main::EntryListReset() {
     E_Filter->clear();
     E_Filter->blockSignals(blocked);
   }
+  // Read anew after Undo, the archive is the same: only the thumbnails of entries this session
+  // wrote may have changed.
+  if (rereadingDirectory_) {
+    for (const std::vector<std::int32_t>& change : writes_) EntriesWrittenElsewhere(change);
+  } else {
+    ResetThumbnails();
+  }
   written_.clear();
   writes_.clear();
   HexView->SetBytes({});
-  ResetThumbnails();
   for (const std::int32_t index : ListOrder()) {
     const std::string name = state_.WarEntries[static_cast<std::size_t>(index)].NameText();
     auto* row = new TEntryRow(TextOfEntryName(name));

@@ -54,6 +54,10 @@ void TF_Main::ResetThumbnails() {
   Thumbs->Model().SetArchive(path, identity);
 }
 
+void TF_Main::EntriesWrittenElsewhere(const std::vector<std::int32_t>& indices) {
+  if (Thumbs) Thumbs->Model().EntriesWritten(indices);
+}
+
 void TF_Main::RefreshThumbnails() {
   if (!Thumbs) return;
   // Hidden, the grid holds nothing; its thumbnails stay cached for when it is shown again.

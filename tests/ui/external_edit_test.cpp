@@ -82,6 +82,18 @@ TEST_F(ExternalEditTest, ASavedTextComesBackOnYesAndCanBeUndone) {
   EXPECT_FALSE(Asked(NoteQuestion, 1000));
 }
 
+TEST_F(ExternalEditTest, SeveralSelectedEntriesAreEachHandedOut) {
+  OpenArchive({{"NOTE.TXT", BytesOf("a")}, {"UNITS.STR", BytesOf("b")}, {"PIC.BMP", {}}});
+  ClickRow(0);
+  ClickRow(1, Qt::ControlModifier);
+  window->Command([this] { window->M_EditExternally->trigger(); });
+  ASSERT_EQ(services->localFiles.size(), 2);
+  EXPECT_TRUE(services->localFiles[0].endsWith("/NOTE.TXT"));
+  EXPECT_TRUE(services->localFiles[1].endsWith("/UNITS.STR.txt"))
+      << "a text gets the extension the desktop knows";
+  EXPECT_EQ(ReadFileBytes(services->localFiles[1].toStdString()), BytesOf("b"));
+}
+
 TEST_F(ExternalEditTest, AFileReplacedByRenameIsFollowed) {
   const std::string archive = OpenNotes();
   const std::string file = EditExternally(0);

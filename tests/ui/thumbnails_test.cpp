@@ -27,16 +27,22 @@ class ThumbnailsTest : public TWindowTest {
     window->show();
     window->Command([this] { window->M_Thumbnails->trigger(); });
   }
-  // Paints the grid (which asks for what it draws) until every thumbnail in sight is answered.
+  bool AllAnswered() {
+    for (const TThumbnailEntry& entry : Model().Entries()) {
+      if (!Model().HasThumbnail(entry.index) && !Model().Failed(entry.index)) return false;
+    }
+    return Model().Waiting() == 0;
+  }
+  // Paints the grid (which asks for what it draws) until every thumbnail is answered; the tests'
+  // grids are all in sight.
   void PaintUntilAnswered() {
     QDeadlineTimer deadline(20000);
-    do {
+    while (!AllAnswered() && !deadline.hasExpired()) {
       window->Thumbs->viewport()->repaint();
       QApplication::processEvents(QEventLoop::AllEvents, 20);
-      if (Model().Waiting() == 0) break;
-    } while (!deadline.hasExpired());
+    }
     window->Thumbs->viewport()->repaint();
-    ASSERT_EQ(Model().Waiting(), 0u);
+    ASSERT_TRUE(AllAnswered());
   }
   void Click(int gridRow) {
     const QRect rect = window->Thumbs->visualRect(Model().index(gridRow));
@@ -125,6 +131,14 @@ TEST_F(ThumbnailsTest, DamagedAndWrittenPictures) {
   const QImage shown =
       Model().data(Model().index(1), Qt::DecorationRole).value<QPixmap>().toImage();
   EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::blue));
+
+  // Undo makes anew only the thumbnails of what it put back.
+  window->Command([this] { window->M_Undo->trigger(); });
+  PaintUntilAnswered();
+  EXPECT_EQ(Model().DecodeCount(), 4u);
+  const QImage undone =
+      Model().data(Model().index(1), Qt::DecorationRole).value<QPixmap>().toImage();
+  EXPECT_EQ(undone.pixelColor(undone.width() / 2, undone.height() / 2), QColor(Qt::red));
 }
 
 }  // namespace
