@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -117,7 +116,7 @@ TEST_F(ExternalEditTest, TheCommandInTheSettingsEditsTheFile) {
   const std::string arguments = temp.file("arguments");
   WriteFileBytes(script, BytesOf("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + arguments +
                                  "\"\nprintf 'edited by the script' > \"$2\"\n"));
-  ::chmod(script.c_str(), 0700);
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
   WriteSettingString(SettingsBaseKey, "ExternalEditor", "\"" + script + "\" --wait");
   services->answer = true;
   ClickRow(0);
