@@ -980,6 +980,54 @@ In dieser Sitzung geschrieben</translation>
         <source>Delete these %1 entries from the archive?%2</source>
         <translation>Diese %1 Einträge aus dem Archiv löschen?%2</translation>
     </message>
+    <message>
+        <source>no program of the desktop opens it</source>
+        <translation>kein Programm des Desktops öffnet sie</translation>
+    </message>
+    <message>
+        <source>%1 cannot be started</source>
+        <translation>%1 kann nicht gestartet werden</translation>
+    </message>
+    <message>
+        <source> Not Opened: </source>
+        <translation> Nicht geöffnet: </translation>
+    </message>
+    <message>
+        <source> Opened in another program: %1</source>
+        <translation> In einem anderen Programm geöffnet: %1</translation>
+    </message>
+    <message>
+        <source> Not Imported: the entry is no longer in the archive</source>
+        <translation> Nicht importiert: der Eintrag ist nicht mehr im Archiv</translation>
+    </message>
+    <message>
+        <source>Bring the changes to %1 back into the archive?</source>
+        <translation>Die Änderungen an %1 zurück ins Archiv übernehmen?</translation>
+    </message>
+    <message>
+        <source> Not Imported: the file cannot be read</source>
+        <translation> Nicht importiert: die Datei kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source> Not Imported: the picture cannot be read</source>
+        <translation> Nicht importiert: das Bild kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source> Brought back from %1</source>
+        <translation> Zurückgeholt aus %1</translation>
+    </message>
+    <message>
+        <source>Thumbnails</source>
+        <translation>Miniaturansichten</translation>
+    </message>
+    <message>
+        <source>Edit Ex&amp;ternally</source>
+        <translation>Ex&amp;tern bearbeiten</translation>
+    </message>
+    <message>
+        <source>&amp;Thumbnails</source>
+        <translation>&amp;Miniaturansichten</translation>
+    </message>
 </context>
 <context>
     <name>tarvex::TPaletteGrid</name>

@@ -292,6 +292,9 @@ std::string HomePageUrl() {
 std::string AuthorMailAddress() {
   return ReadOrDefault("AuthorMailAddress", DefaultAuthorMailAddress);
 }
+std::string ExternalEditorCommand() {
+  return ReadOrDefault("ExternalEditor", "");
+}
 std::string AuthorMailLink(const std::string& authorMailAddress) {
   return "mailto:" + authorMailAddress + "?Subject=Tarvanix Data EX v" TARVEX_VERSION;
 }

@@ -97,6 +97,12 @@ inline constexpr const char* DefaultAuthorMailAddress = "ostrel@tarvex.example.o
 std::string AuthorMailLink(const std::string& authorMailAddress);
 std::string AuthorMailLink();
 
+// "ExternalEditor": the command that File > Edit Externally runs for an entry's file, its program
+// and arguments as a shell would split them (no shell runs it), the file's path added as the last
+// argument; empty (the default) for the desktop's program for that kind of file. Read each time
+// the command runs.
+std::string ExternalEditorCommand();
+
 // The three read-only settings as the window reads them, once at start-up: a change made to the
 // store while the program runs takes effect at the next start.
 struct TReadOnlySettings {

@@ -23,6 +23,7 @@
 #include "archive/undo_history.h"
 #include "support/settings.h"
 #include "ui/entry_list.h"
+#include "ui/external_edits.h"
 #include "ui/hex_view.h"
 #include "ui/list_icons.h"
 #include "ui/long_command.h"
@@ -91,11 +92,13 @@ TF_Main::TF_Main(TVarConst& state, std::unique_ptr<TWindowServices> services, QW
   SB = new TStatusBar(this);
   SB->setObjectName("SB");
   setStatusBar(SB);
+  BuildThumbnails();
+  BuildExternalEdits();
   BuildKeyboardAndAccess();
   InitAll();
 }
 
-TF_Main::~TF_Main() = default;
+TF_Main::~TF_Main() = default;  // the files handed out go with externalEdits_
 
 void TF_Main::BuildMenus() {
   auto action = [this](QMenu* menu, const char* name, const QString& text, const QKeySequence& keys,
@@ -420,6 +423,7 @@ void TF_Main::ExitProc() {
     ShowErrorBox(TextFromCore(failure.what()));
   }
   sound_->Stop();
+  externalEdits_->RemoveAll();
   EndProcess(0);
 }
 
@@ -521,6 +525,7 @@ QList<QAction*> TF_Main::CommandActions() const {
           M_EMail,
           M_ExportPng,
           M_ImportPicture,
+          M_EditExternally,
           M_Find,
           M_SortArchive,
           M_SortName,
@@ -540,7 +545,8 @@ QList<QAction*> TF_Main::CommandActions() const {
           M_Hex,
           M_ExportPalette,
           M_Palette,
-          M_FindInTexts};
+          M_FindInTexts,
+          M_Thumbnails};
 }
 
 bool TF_Main::IsWindowShortcut(const QKeySequence& keys) const {

@@ -20,6 +20,7 @@
 #include "ui/window_services.h"
 
 class QAction;
+class QDockWidget;
 class QActionGroup;
 class QFrame;
 class QLabel;
@@ -50,6 +51,9 @@ class TTextSearchPanel;
 class TSoundPlayer;
 class TStatusBar;
 class TTextEditor;
+class TThumbnailView;
+class TExternalEdits;
+struct THandedOutEntry;
 
 // The main window F_Main: the entry list on the left, the viewer on the right (a picture in a
 // scroll box, or the text editor with its Update button), the toolbar, the two-panel status bar
@@ -127,6 +131,12 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   // palette and indices, any other goes the way of a stretched paste. Shown first, then asked:
   // `question`, or the paste's own when it is empty. True when the archive was written.
   bool ImportPictureFile(std::int32_t index, const QString& path, const QString& question);
+  // File > Edit Externally: the focused entry, or every selected one, written into a file of the
+  // user's private folder and opened in another program (the command of the "ExternalEditor"
+  // setting, else the desktop's program for that kind of file). When that program saves the
+  // file, the window offers to bring the changes back into the archive.
+  virtual void EditExternally();
+  TExternalEdits& ExternalEdits() { return *externalEdits_; }
   // Opens the archive without the dialog (a drop, the command line).
   void OpenArchiveFile(const QString& path);
   // Files dropped onto the list: onto `row` (one file replaces that entry), or several that
@@ -156,6 +166,8 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   void ZoomStep(int steps);
   // View > Hex: every entry shown as bytes.
   void SetHexView(bool on);
+  // View > Thumbnails: the list's picture entries as a grid of small pictures, in a dock.
+  void SetThumbnailsView(bool on);
   // The entries written in this session, marked in the list until the archive is closed.
   const std::set<std::int32_t>& WrittenEntries() const { return written_; }
   // The entry of list row `row` (rows follow the sort order; entries the directory's order).
@@ -225,6 +237,7 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   QAction* M_N6 = nullptr;
   QAction* M_ExportPng = nullptr;
   QAction* M_ImportPicture = nullptr;
+  QAction* M_EditExternally = nullptr;
   QMenu* M_View = nullptr;
   QAction* M_Find = nullptr;
   QMenu* M_SortBy = nullptr;
@@ -251,6 +264,9 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   QAction* M_FindInTexts = nullptr;
   TPaletteWindow* PaletteWindow = nullptr;  // View > Palette, made when first shown
   TTextSearchPanel* TextSearch = nullptr;   // Edit > Find in Texts...
+  QAction* M_Thumbnails = nullptr;
+  QDockWidget* ThumbsDock = nullptr;
+  TThumbnailView* Thumbs = nullptr;
 
   QToolBar* ToolBar = nullptr;
   QToolButton* SB_O = nullptr;
@@ -347,6 +363,20 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   void RefreshListFacts();
   void ApplyZoom();
   void ShowHexEntry(std::int32_t index);
+  void BuildThumbnails();
+  // The grid's entries: the list's picture rows in its order, those the filter hides left out.
+  void RefreshThumbnails();
+  // A new archive (or the same read anew): the thumbnails made so far go.
+  void ResetThumbnails();
+  // Entries whose bytes changed without a write of this window's to report it (Undo).
+  void EntriesWrittenElsewhere(const std::vector<std::int32_t>& indices);
+  void ShowThumbnailEntry(std::int32_t index);
+  void BuildExternalEdits();
+  // The watch of the entries handed out follows the archive that is open.
+  void FollowArchiveForExternalEdits();
+  // A handed-out file was saved: asks whether to bring it back, and does so.
+  void OfferExternalChange(const THandedOutEntry& entry);
+  void BringBackExternalEdit(const THandedOutEntry& entry);
   bool ReplaceEntryWithFile(std::int32_t index, const QString& path);
   void InitAll();
   void ClearPicture();
@@ -433,6 +463,8 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   // The find field's text as the filter last applied it.
   QString appliedFilter_;
   bool exited_ = false;
+  std::unique_ptr<TExternalEdits> externalEdits_;
+  bool offeringExternalChange_ = false;
 };
 
 }  // namespace tarvex

@@ -415,9 +415,17 @@ void TF_Main::EntryListReset() {
   // Closing an archive (opening any, the same one too) ends the marks of its writes, and what was
   // looked for in it.
   if (!rereadingDirectory_) {
+    FollowArchiveForExternalEdits();
     const bool blocked = E_Filter->blockSignals(true);
     E_Filter->clear();
     E_Filter->blockSignals(blocked);
+  }
+  // Read anew after Undo, the archive is the same: only the thumbnails of entries this session
+  // wrote may have changed.
+  if (rereadingDirectory_) {
+    for (const std::vector<std::int32_t>& change : writes_) EntriesWrittenElsewhere(change);
+  } else {
+    ResetThumbnails();
   }
   written_.clear();
   writes_.clear();

@@ -20,6 +20,7 @@
 #include "ui/main_window.h"
 #include "ui/picture_view.h"
 #include "ui/text_search_panel.h"
+#include "ui/thumbnail_view.h"
 
 namespace tarvex {
 
@@ -47,6 +48,8 @@ void TF_Main::BuildWorkbenchMenus() {
                        {QKeySequence("Ctrl+Shift+E")}, [this] { ExportPicturesAsPng(); });
   M_ImportPicture = action(M_File, "M_ImportPicture", tr("Import &Picture to Selected Entry..."),
                            {QKeySequence("Ctrl+Shift+I")}, [this] { ImportPictureToEntry(); });
+  M_EditExternally = action(M_File, "M_EditExternally", tr("Edit Ex&ternally"),
+                            {QKeySequence("Ctrl+Shift+X")}, [this] { EditExternally(); });
 
   M_View = new QMenu(tr("&View"), this);
   M_View->setObjectName("M_View");
@@ -104,6 +107,9 @@ void TF_Main::BuildWorkbenchMenus() {
   M_Details = action(M_View, "M_Details", tr("&Details"), {},
                      [this] { SetDetailsView(M_Details->isChecked()); });
   M_Details->setCheckable(true);
+  M_Thumbnails = action(M_View, "M_Thumbnails", tr("&Thumbnails"), {QKeySequence("Ctrl+T")},
+                        [this] { SetThumbnailsView(M_Thumbnails->isChecked()); });
+  M_Thumbnails->setCheckable(true);
 }
 
 QWidget* TF_Main::BuildFilterField(QWidget* parent) {
@@ -163,6 +169,7 @@ void TF_Main::ApplyFilter() {
   }
   // The total counts the selected rows in sight.
   if (LV->count() > 0) ShowSelectionTotal();
+  RefreshThumbnails();
 }
 
 void TF_Main::SetSortOrder(TSortOrder order) {
@@ -221,6 +228,7 @@ void TF_Main::EntriesWritten(const std::vector<std::int32_t>& indices) {
   writes_.push_back(indices);
   written_.insert(indices.begin(), indices.end());
   if (TextSearch) TextSearch->ArchiveChanged(false);
+  if (Thumbs) Thumbs->Model().EntriesWritten(indices);
   RefreshAccessibleRows();
   LV->viewport()->update();
 }

@@ -1,8 +1,11 @@
 #include "ui/window_services.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QProcess>
+#include <QUrl>
 
 #include "widgets/active_label.h"
 
@@ -93,6 +96,14 @@ std::optional<QStringList> TQtWindowServices::OpenFiles(QWidget* parent,
 
 std::optional<QString> TQtWindowServices::SaveFile(QWidget* parent, const TFileDialogSetup& setup) {
   return RunFileDialog(parent, setup, QFileDialog::AcceptSave);
+}
+
+bool TWindowServices::OpenLocalFile(const QString& path) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+bool TWindowServices::StartProgram(const QString& program, const QStringList& arguments) {
+  return QProcess::startDetached(program, arguments);
 }
 
 void TQtWindowServices::OpenAddress(const QString& address) {

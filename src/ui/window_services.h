@@ -57,6 +57,12 @@ class TWindowServices {
   // Asks the desktop shell to open a web or mail address with its default program; anything
   // else is not opened. The result is ignored.
   virtual void OpenAddress(const QString& address) = 0;
+  // Asks the desktop to open a local file with its program for that kind of file; false when
+  // none took it.
+  virtual bool OpenLocalFile(const QString& path);
+  // Starts `program` with `arguments`, without a shell and without waiting for it; false when it
+  // could not be started.
+  virtual bool StartProgram(const QString& program, const QStringList& arguments);
   // Shows the dialog modally until it is closed.
   virtual void ShowModal(QDialog& dialog) = 0;
 };

@@ -102,7 +102,8 @@ TEST_F(CommandMapTest, FileAndEditMenusReadInOrder) {
   EXPECT_EQ(file.join(u'|'),
             "Open War*.Dir|-|&Import to Selected Entry|&Extract Selected Files|-|"
             "Load QVK Update Pack|Save QVK Update Pack|-|E&xit|"
-            "-|Export Pictures as &PNG...|Import &Picture to Selected Entry...|Export Pa&lette...");
+            "-|Export Pictures as &PNG...|Import &Picture to Selected Entry...|Edit Ex&ternally|"
+            "Export Pa&lette...");
   QStringList edit;
   for (QAction* item : window->M_Edit->actions())
     edit << (item->isSeparator() ? "-" : item->text());
@@ -123,7 +124,7 @@ TEST_F(CommandMapTest, TheViewMenuAndOpensShortcutGoAroundTheMap) {
     view << (item->isSeparator() ? "-" : item->text());
   EXPECT_EQ(view.join(u'|'),
             "&Find...|&Sort by|-|&Fit to Window|&100 %|&200 %|&400 %|&800 %|Zoom &In|Zoom &Out|-|"
-            "&Hex|&Details|-|&Palette");
+            "&Hex|&Details|&Thumbnails|-|&Palette");
   QStringList sortBy;
   for (QAction* item : window->M_SortBy->actions()) {
     sortBy << (item->isSeparator() ? "-" : item->text());

@@ -51,6 +51,12 @@ class TFakeWindowServices : public TWindowServices {
   std::optional<QString> SaveFile(QWidget*, const TFileDialogSetup& setup) override;
   std::optional<QString> ChooseFolder(QWidget*, const QString&, const QString&) override;
   void OpenAddress(const QString& address) override { addresses.append(address); }
+  // The files handed to the desktop's programs (none is opened).
+  QStringList localFiles;
+  bool OpenLocalFile(const QString& path) override {
+    localFiles.append(path);
+    return true;
+  }
   void ShowModal(QDialog& dialog) override;
 };
 
