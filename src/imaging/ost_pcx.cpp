@@ -357,14 +357,15 @@ void ReadEndPalette(TBufferedFile& file, const TPcxHeader& header, TUniDIB& rast
   raster.SetPalette(table);
 }
 
-TPictureResult Decode(TBufferedFile& file, std::unique_ptr<TUniDIB>& raster) {
+TPictureResult Decode(TBufferedFile& file, std::unique_ptr<TUniDIB>& raster,
+                      const std::shared_ptr<TRasterMemory>& memory) {
   TPcxHeader header;
   file.FillBuffer(128);
   if (const TPictureResult refused = ReadHeader(file.Buffer.data(), file.LastIndex + 1, header);
       refused != prDecoded) {
     return refused;
   }
-  raster = std::make_unique<TUniDIB>(header.width, header.height, RequestedBits(header));
+  raster = std::make_unique<TUniDIB>(header.width, header.height, RequestedBits(header), memory);
   ReadHeaderPalette(file, header, *raster);
   ReadScanLines(file, header, *raster);
   ReadEndPalette(file, header, *raster);
@@ -374,7 +375,12 @@ TPictureResult Decode(TBufferedFile& file, std::unique_ptr<TUniDIB>& raster) {
 }  // namespace
 
 TPictureResult LoadPCX(const std::string& fileName, std::unique_ptr<TUniDIB>& raster) {
-  return reading::RunPictureReader(fileName, raster, Decode);
+  return reading::RunPictureReader(fileName, raster, nullptr, Decode);
+}
+
+TPictureResult LoadPCX(const TFileStretch& bytes, std::unique_ptr<TUniDIB>& raster,
+                       const std::shared_ptr<TRasterMemory>& memory) {
+  return reading::RunPictureReader(bytes, raster, memory, Decode);
 }
 
 TPictureResult CheckPCXHeader(std::span<const std::uint8_t> head, std::int64_t) {

@@ -113,10 +113,11 @@ void TF_Main::ShowTextEntry(std::int32_t index, const std::string& name) {
 }
 
 void TF_Main::ShowPictureEntry(std::int32_t index, const std::string& name, TEntryKind kind) {
-  TRemoveFileOnExit workFile(state_.WorkFile);
-  ReadEntryToWorkFile(state_, index);
+  // The reader takes the entry's bytes where they lie in the archive: no copy in EntryBuffer,
+  // no working file, and the raster in the pixel memory kept from the last picture.
+  const TFileStretch bytes = EntryStretch(state_, index);
   ShownRaster.reset();
-  const auto picture = DecodeEntryPicture(kind, state_.WorkFile, ShownRaster);
+  const auto picture = DecodeEntryPicture(kind, bytes, pictureMemory_, ShownRaster);
   if (!picture) {
     ClearPicture();
     SetStatus(TextOfEntryName(name) +
@@ -126,7 +127,6 @@ void TF_Main::ShowPictureEntry(std::int32_t index, const std::string& name, TEnt
     SetStatus(TextOfEntryName(name) + tr(" Image (") + QString::number(picture->image.width()) +
               u',' + QString::number(picture->image.height()) + u')');
   }
-  workFile.Remove();
 }
 
 void TF_Main::UpdateText(QObject* sender) {

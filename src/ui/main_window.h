@@ -349,6 +349,9 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   std::vector<std::string> eightBitNames_;
   // The entry whose picture `img` shows.
   std::optional<std::int32_t> pictureEntry_;
+  // The pixel memory that each shown picture is decoded into, kept (and grown) from one picture
+  // to the next so that a click finds its pages ready.
+  std::shared_ptr<TRasterMemory> pictureMemory_ = std::make_shared<TRasterMemory>();
   TLongCommand* longCommand_ = nullptr;
   std::vector<std::pair<QAction*, bool>> heldOff_;
   bool openDialogCancelled_ = false;
