@@ -77,6 +77,42 @@ inline void TakeBytesInto(TByteCursor& in, TRun& run, std::int64_t needed, std::
     room -= kept;
   };
   while (needed > 0) {
+    if (run.count == 0 && needed >= 64 && room >= 64) {
+      // Most of a line: every token whole in the buffer and room for a 64-byte store, eight
+      // bytes without a count byte among them copied at once.
+      const std::uint8_t* p = in.Here();
+      const std::uint8_t* const end = p + in.Available();
+      while (needed >= 64 && room >= 64 && end - p >= 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, p, sizeof eight);
+        if ((eight & (eight << 1) & 0x8080808080808080ULL) == 0) {
+          std::memcpy(dest, p, sizeof eight);
+          p += 8;
+          dest += 8;
+          needed -= 8;
+          room -= 8;
+          continue;
+        }
+        const std::uint8_t b = *p;
+        if (b < 0xC0) {
+          *dest++ = b;
+          ++p;
+          --needed;
+          --room;
+          continue;
+        }
+        // A run of at most 63 bytes (0C0h: none), within the line as `needed` is 64 or more.
+        const std::int64_t n = b & 0x3F;
+        const std::uint64_t pattern = p[1] * 0x0101010101010101ULL;
+        for (int i = 0; i < 8; ++i) std::memcpy(dest + 8 * i, &pattern, sizeof pattern);
+        p += 2;
+        dest += n;
+        needed -= n;
+        room -= n;
+      }
+      in.Skip(std::size_t(p - in.Here()));
+      if (needed == 0) break;
+    }
     if (run.count != 0) {
       const std::int64_t n = std::min<std::int64_t>(run.count, needed);
       put(run.value, n);
