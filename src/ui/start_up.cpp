@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QImageReader>
 #include <QLibraryInfo>
+#include <QPixmap>
 #include <QSize>
 #include <QTimer>
 #include <chrono>
@@ -28,8 +30,11 @@ QString DesktopFileName() {
 QIcon ProgramIcon() {
   QIcon icon;
   for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-    icon.addFile(QStringLiteral(":/icons/%1x%1/apps/tarvanix-data-ex.png").arg(size),
-                 QSize(size, size));
+    // Read as the PNGs they are: a reader left to guess the format by content would load and ask
+    // every image format plugin first.
+    QImageReader reader(QStringLiteral(":/icons/%1x%1/apps/tarvanix-data-ex.png").arg(size), "png");
+    reader.setAutoDetectImageFormat(false);
+    icon.addPixmap(QPixmap::fromImage(reader.read()));
   }
   return icon;
 }
