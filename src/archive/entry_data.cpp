@@ -28,14 +28,13 @@ std::string ImportTooLargeText(const std::string& path) {
          " bytes\r\nImport Aborted!";
 }
 
-// The entry's bytes as a stretch of the archive, with ReadEntry's checks.
+}  // namespace
+
 TFileStretch EntryStretch(const TVarConst& state, std::int32_t index) {
   const TWarDirEntry& record = RecordAt(state, index);
   if (record.Size < 0 || record.Offset < 0) throw StreamError::ReadFailed();
   return state.WarStream->StretchAt(record.Offset, record.Size);
 }
-
-}  // namespace
 
 void ReadEntry(TVarConst& state, std::int32_t index) {
   state.EntryBuffer.clear();

@@ -8,6 +8,7 @@
 
 #include "archive/front_end.h"
 #include "archive/var_const.h"
+#include "support/file_copy.h"
 #include "support/file_io.h"
 
 namespace tarvex {
@@ -16,6 +17,10 @@ namespace tarvex {
 // Offset, or one that runs past the end of the archive, throws "Stream read error" and leaves
 // EntryBuffer empty.
 void ReadEntry(TVarConst& state, std::int32_t index);
+
+// The entry's bytes where they lie in the archive, for reading in place while the archive stays
+// open and unchanged; throws "Stream read error" where ReadEntry would.
+TFileStretch EntryStretch(const TVarConst& state, std::int32_t index);
 
 // ReadEntry, then EntryBuffer written to WorkFile.
 void ReadEntryToWorkFile(TVarConst& state, std::int32_t index);

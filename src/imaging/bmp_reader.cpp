@@ -432,7 +432,8 @@ void ReadPixels(TBufferedFile& file, const TBitmapHeader& header, TUniDIB& raste
   }
 }
 
-TPictureResult Decode(TBufferedFile& file, std::unique_ptr<TUniDIB>& raster) {
+TPictureResult Decode(TBufferedFile& file, std::unique_ptr<TUniDIB>& raster,
+                      const std::shared_ptr<TRasterMemory>& memory) {
   TBitmapHeader header;
   file.FillBuffer(HeaderBytes);
   if (const TPictureResult refused =
@@ -440,8 +441,8 @@ TPictureResult Decode(TBufferedFile& file, std::unique_ptr<TUniDIB>& raster) {
       refused != prDecoded) {
     return refused;
   }
-  raster =
-      std::make_unique<TUniDIB>(header.layout.width, header.layout.height, RequestedBits(header));
+  raster = std::make_unique<TUniDIB>(header.layout.width, header.layout.height,
+                                     RequestedBits(header), memory);
   ReadColourTable(file, header, *raster);
   ReadPixels(file, header, *raster);
   return prDecoded;
@@ -450,7 +451,12 @@ TPictureResult Decode(TBufferedFile& file, std::unique_ptr<TUniDIB>& raster) {
 }  // namespace
 
 TPictureResult LoadBMP(const std::string& fileName, std::unique_ptr<TUniDIB>& raster) {
-  return reading::RunPictureReader(fileName, raster, Decode);
+  return reading::RunPictureReader(fileName, raster, nullptr, Decode);
+}
+
+TPictureResult LoadBMP(const TFileStretch& bytes, std::unique_ptr<TUniDIB>& raster,
+                       const std::shared_ptr<TRasterMemory>& memory) {
+  return reading::RunPictureReader(bytes, raster, memory, Decode);
 }
 
 TPictureResult CheckBMPHeader(std::span<const std::uint8_t> head, std::int64_t fileSize) {

@@ -25,6 +25,25 @@ TBufferedFile::TBufferedFile(const std::string& fileName) {
   Buffer.resize(MinBufferSize);
 }
 
+TBufferedFile::TBufferedFile(const TFileStretch& stretch)
+    : source_(stretch.file), base_(stretch.offset) {
+  if (source_ == nullptr || !source_->IsOpen() ||
+      stretch.count > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) ||
+      stretch.offset > std::numeric_limits<std::uint64_t>::max() - stretch.count) {
+    throw StreamError::ReadFailed();
+  }
+  fileSize_ = static_cast<std::int64_t>(stretch.count);
+  Buffer.resize(MinBufferSize);
+}
+
+std::optional<std::size_t> TBufferedFile::ReadAt(std::uint8_t* dest, std::size_t count,
+                                                 std::int64_t position) const {
+  // Never past the end of the stretch, whatever lies after it in the file.
+  if (position < 0 || position >= fileSize_) return 0;
+  count = std::size_t(std::min<std::int64_t>(std::int64_t(count), fileSize_ - position));
+  return source_->ReadAt(dest, count, base_ + static_cast<std::uint64_t>(position));
+}
+
 void TBufferedFile::FillBuffer(std::int32_t count) {
   if (count <= 0 || count <= LastIndex - ReadIndex + 1 || count > BufferSize || AtEndOfFile()) {
     return;
@@ -39,9 +58,8 @@ void TBufferedFile::FillBuffer(std::int32_t count) {
   }
   ReadIndex = 0;
   while (LastIndex + 1 < BufferSize && !AtEndOfFile()) {
-    const std::optional<std::size_t> got =
-        file_.ReadAt(Buffer.data() + LastIndex + 1, std::size_t(BufferSize - LastIndex - 1),
-                     static_cast<std::uint64_t>(filePosition_));
+    const std::optional<std::size_t> got = ReadAt(
+        Buffer.data() + LastIndex + 1, std::size_t(BufferSize - LastIndex - 1), filePosition_);
     if (!got || *got == 0) break;
     LastIndex += std::int32_t(*got);
     filePosition_ += static_cast<std::int64_t>(*got);
@@ -64,8 +82,8 @@ std::int64_t TBufferedFile::ReadDirect(std::uint8_t* dest, std::int64_t count) {
   ReadIndex = 0;
   LastIndex = -1;
   while (done < count && !AtEndOfFile()) {
-    const std::optional<std::size_t> got = file_.ReadAt(dest + done, std::size_t(count - done),
-                                                        static_cast<std::uint64_t>(filePosition_));
+    const std::optional<std::size_t> got =
+        ReadAt(dest + done, std::size_t(count - done), filePosition_);
     if (!got || *got == 0) break;
     done += static_cast<std::int64_t>(*got);
     filePosition_ += static_cast<std::int64_t>(*got);

@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "support/file_copy.h"
 #include "support/stream_error.h"
 
 namespace tarvex {
 
-// A forward-reading byte source over one file with a refillable buffer. The picture readers
+// A forward-reading byte source over one file, or over a stretch of a file that stays open
+// elsewhere (an archive's entry where it lies), with a refillable buffer. The picture readers
 // take header fields straight from Buffer, copy blocks out of it from ReadIndex on and move
 // ReadIndex by hand.
 //
@@ -23,6 +25,9 @@ class TBufferedFile {
   // Opens a regular file for reading, not shared with other openers while it is open. Throws
   // StreamError("Cannot open file ...") when it cannot.
   explicit TBufferedFile(const std::string& fileName);
+  // Reads the stretch as if it were a whole file: offset 0 is its first byte and its count the
+  // size. The file stays its holder's, who keeps it open while this source lives.
+  explicit TBufferedFile(const TFileStretch& stretch);
   TBufferedFile(const TBufferedFile&) = delete;
   TBufferedFile& operator=(const TBufferedFile&) = delete;
   ~TBufferedFile() = default;
@@ -68,7 +73,13 @@ class TBufferedFile {
   std::int32_t LastIndex = -1;
 
  private:
-  platform::TFile file_;
+  // Up to `count` bytes at `position` of the file (or stretch) into `dest`.
+  std::optional<std::size_t> ReadAt(std::uint8_t* dest, std::size_t count,
+                                    std::int64_t position) const;
+
+  platform::TFile file_;  // the file opened by name; unused for a stretch
+  const platform::TFile* source_ = &file_;
+  std::uint64_t base_ = 0;  // where offset 0 lies in source_
   std::int64_t fileSize_ = 0;
   std::int64_t filePosition_ = 0;
 };

@@ -77,6 +77,42 @@ inline void TakeBytesInto(TByteCursor& in, TRun& run, std::int64_t needed, std::
     room -= kept;
   };
   while (needed > 0) {
+    if (run.count == 0 && needed >= 64 && room >= 64) {
+      // Most of a line: every token whole in the buffer and room for a 64-byte store, eight
+      // bytes without a count byte among them copied at once.
+      const std::uint8_t* p = in.Here();
+      const std::uint8_t* const end = p + in.Available();
+      while (needed >= 64 && room >= 64 && end - p >= 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, p, sizeof eight);
+        if ((eight & (eight << 1) & 0x8080808080808080ULL) == 0) {
+          std::memcpy(dest, p, sizeof eight);
+          p += 8;
+          dest += 8;
+          needed -= 8;
+          room -= 8;
+          continue;
+        }
+        const std::uint8_t b = *p;
+        if (b < 0xC0) {
+          *dest++ = b;
+          ++p;
+          --needed;
+          --room;
+          continue;
+        }
+        // A run of at most 63 bytes (0C0h: none), within the line as `needed` is 64 or more.
+        const std::int64_t n = b & 0x3F;
+        const std::uint64_t pattern = p[1] * 0x0101010101010101ULL;
+        for (int i = 0; i < 8; ++i) std::memcpy(dest + 8 * i, &pattern, sizeof pattern);
+        p += 2;
+        dest += n;
+        needed -= n;
+        room -= n;
+      }
+      in.Skip(std::size_t(p - in.Here()));
+      if (needed == 0) break;
+    }
     if (run.count != 0) {
       const std::int64_t n = std::min<std::int64_t>(run.count, needed);
       put(run.value, n);
@@ -357,14 +393,15 @@ void ReadEndPalette(TBufferedFile& file, const TPcxHeader& header, TUniDIB& rast
   raster.SetPalette(table);
 }
 
-TPictureResult Decode(TBufferedFile& file, std::unique_ptr<TUniDIB>& raster) {
+TPictureResult Decode(TBufferedFile& file, std::unique_ptr<TUniDIB>& raster,
+                      const std::shared_ptr<TRasterMemory>& memory) {
   TPcxHeader header;
   file.FillBuffer(128);
   if (const TPictureResult refused = ReadHeader(file.Buffer.data(), file.LastIndex + 1, header);
       refused != prDecoded) {
     return refused;
   }
-  raster = std::make_unique<TUniDIB>(header.width, header.height, RequestedBits(header));
+  raster = std::make_unique<TUniDIB>(header.width, header.height, RequestedBits(header), memory);
   ReadHeaderPalette(file, header, *raster);
   ReadScanLines(file, header, *raster);
   ReadEndPalette(file, header, *raster);
@@ -374,7 +411,12 @@ TPictureResult Decode(TBufferedFile& file, std::unique_ptr<TUniDIB>& raster) {
 }  // namespace
 
 TPictureResult LoadPCX(const std::string& fileName, std::unique_ptr<TUniDIB>& raster) {
-  return reading::RunPictureReader(fileName, raster, Decode);
+  return reading::RunPictureReader(fileName, raster, nullptr, Decode);
+}
+
+TPictureResult LoadPCX(const TFileStretch& bytes, std::unique_ptr<TUniDIB>& raster,
+                       const std::shared_ptr<TRasterMemory>& memory) {
+  return reading::RunPictureReader(bytes, raster, memory, Decode);
 }
 
 TPictureResult CheckPCXHeader(std::span<const std::uint8_t> head, std::int64_t) {

@@ -11,8 +11,8 @@ namespace tarvex {
 namespace {
 
 constexpr std::array<TPictureFormat, 2> Formats = {{
-    {TPictureKind::Bmp, ".BMP", LoadBMP, CheckBMPHeader, BMPHeaderBytes},
-    {TPictureKind::Pcx, ".PCX", LoadPCX, CheckPCXHeader, PCXHeaderBytes},
+    {TPictureKind::Bmp, ".BMP", LoadBMP, LoadBMP, CheckBMPHeader, BMPHeaderBytes},
+    {TPictureKind::Pcx, ".PCX", LoadPCX, LoadPCX, CheckPCXHeader, PCXHeaderBytes},
 }};
 
 }  // namespace

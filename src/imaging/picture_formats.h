@@ -7,13 +7,20 @@
 #include <string_view>
 
 #include "imaging/picture_result.h"
+#include "imaging/raster_memory.h"
 #include "imaging/uni_dib.h"
+#include "support/file_copy.h"
 
 namespace tarvex {
 
 // Decodes the picture file into a new raster, releasing a raster held on entry first.
 using TPictureReader = TPictureResult (*)(const std::string& fileName,
                                           std::unique_ptr<TUniDIB>& raster);
+
+// The same reader for bytes that lie in a stretch of an open file, into a kept block.
+using TPictureStretchReader = TPictureResult (*)(const TFileStretch& bytes,
+                                                 std::unique_ptr<TUniDIB>& raster,
+                                                 const std::shared_ptr<TRasterMemory>& memory);
 
 // What the reader answers from a file's first bytes and its size alone (see CheckBMPHeader).
 using TPictureHeaderCheck = TPictureResult (*)(std::span<const std::uint8_t> head,
@@ -22,11 +29,13 @@ using TPictureHeaderCheck = TPictureResult (*)(std::span<const std::uint8_t> hea
 enum class TPictureKind { Bmp, Pcx };
 
 // One picture format the program reads: the extension its entries have (upper case, as stored
-// in an archive), its reader, and the check of its header, which looks at `headerBytes` bytes.
+// in an archive), its reader (of a file, and of a stretch of one), and the check of its header,
+// which looks at `headerBytes` bytes.
 struct TPictureFormat {
   TPictureKind kind;
   std::string_view extension;
   TPictureReader read;
+  TPictureStretchReader readStretch;
   TPictureHeaderCheck checkHeader;
   std::size_t headerBytes;
 };

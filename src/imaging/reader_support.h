@@ -16,20 +16,21 @@
 
 namespace tarvex::reading {
 
-// Runs one reader's decode on a byte source over `fileName`: the raster is cleared first and
-// kept only on success or after a read error; nothing is raised to the caller.
-template <typename Decode>
-TPictureResult RunPictureReader(const std::string& fileName, std::unique_ptr<TUniDIB>& raster,
-                                Decode decode) {
+// Runs one reader's decode on a byte source over `source` (a file name or a stretch of an open
+// file): the raster is cleared first and kept only on success or after a read error; nothing is
+// raised to the caller. The raster's pixels go into `memory`'s block when it is given and free.
+template <typename Source, typename Decode>
+TPictureResult RunPictureReader(const Source& source, std::unique_ptr<TUniDIB>& raster,
+                                const std::shared_ptr<TRasterMemory>& memory, Decode decode) {
   raster.reset();
   std::optional<TBufferedFile> file;
   try {
-    file.emplace(fileName);
+    file.emplace(source);
   } catch (...) {
     return prCannotOpen;
   }
   try {
-    const TPictureResult result = decode(*file, raster);
+    const TPictureResult result = decode(*file, raster, memory);
     if (result != prDecoded) raster.reset();
     return result;
   } catch (const StreamError&) {

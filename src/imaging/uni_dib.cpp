@@ -55,7 +55,14 @@ std::int64_t CheckedPixelBytes(std::int64_t width, std::int64_t height, std::uin
 
 }  // namespace
 
-TUniDIB::TPixelMemory::TPixelMemory(std::size_t bytes) {
+TUniDIB::TPixelMemory::TPixelMemory(std::size_t bytes, std::shared_ptr<TRasterMemory> kept) {
+  if (kept) {
+    data_ = kept->Lend(bytes);
+    if (data_ != nullptr) {
+      kept_ = std::move(kept);
+      return;
+    }
+  }
   if (bytes >= MappedPixelBytes) {
     void* block = platform::MapZeroedPages(bytes);
     if (block == nullptr) throw std::bad_alloc();
@@ -68,7 +75,9 @@ TUniDIB::TPixelMemory::TPixelMemory(std::size_t bytes) {
 }
 
 TUniDIB::TPixelMemory::~TPixelMemory() {
-  if (mappedBytes_ != 0) {
+  if (kept_) {
+    kept_->GiveBack();
+  } else if (mappedBytes_ != 0) {
     platform::UnmapPages(data_, mappedBytes_);
   } else {
     std::free(data_);
@@ -76,12 +85,16 @@ TUniDIB::TPixelMemory::~TPixelMemory() {
 }
 
 TUniDIB::TUniDIB(std::int64_t width, std::int64_t height, std::uint8_t requestedBitCount)
+    : TUniDIB(width, height, requestedBitCount, nullptr) {}
+
+TUniDIB::TUniDIB(std::int64_t width, std::int64_t height, std::uint8_t requestedBitCount,
+                 std::shared_ptr<TRasterMemory> memory)
     : width_(static_cast<std::int32_t>(std::max<std::int64_t>(width, 1))),
       height_(static_cast<std::int32_t>(std::max<std::int64_t>(height, 1))),
       bitCount_(RoundBitCount(requestedBitCount)),
       rowBytes_(static_cast<std::int32_t>(RowBytesFor(width_, bitCount_))),
       numColors_(requestedBitCount <= 8 ? 1 << bitCount_ : 0),
-      pixels_(std::size_t(CheckedPixelBytes(width, height, requestedBitCount))) {
+      pixels_(std::size_t(CheckedPixelBytes(width, height, requestedBitCount)), std::move(memory)) {
   palette_ = std::make_unique<TRgb[]>(std::max(numColors_, 1));
   writePos_ = rowStart_ = pixels_.get();
 }

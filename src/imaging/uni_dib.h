@@ -5,6 +5,7 @@
 #include <span>
 
 #include "imaging/palettes.h"
+#include "imaging/raster_memory.h"
 
 namespace tarvex {
 
@@ -36,6 +37,10 @@ class TUniDIB {
   // Width and height below 1 are taken as 1. Throws std::length_error when the raster would not
   // fit MaxPixelBytes and std::bad_alloc when its memory cannot be had.
   TUniDIB(std::int64_t width, std::int64_t height, std::uint8_t requestedBitCount);
+  // The same in `memory`'s block when it is free (null: memory of its own); the raster holds
+  // the block until it goes.
+  TUniDIB(std::int64_t width, std::int64_t height, std::uint8_t requestedBitCount,
+          std::shared_ptr<TRasterMemory> memory);
   TUniDIB(const TUniDIB&) = delete;
   TUniDIB& operator=(const TUniDIB&) = delete;
 
@@ -104,11 +109,12 @@ class TUniDIB {
   void PutNext(std::uint32_t value);
 
  private:
-  // Zero-filled pixel memory: large blocks straight from the system (in huge pages where it
-  // offers them), small ones from the heap.
+  // Zero-filled pixel memory: the block of a kept TRasterMemory where one is given and free,
+  // else large blocks straight from the system (in huge pages where it offers them) and small
+  // ones from the heap.
   class TPixelMemory {
    public:
-    explicit TPixelMemory(std::size_t bytes);
+    TPixelMemory(std::size_t bytes, std::shared_ptr<TRasterMemory> kept);
     TPixelMemory(const TPixelMemory&) = delete;
     TPixelMemory& operator=(const TPixelMemory&) = delete;
     ~TPixelMemory();
@@ -117,6 +123,7 @@ class TUniDIB {
    private:
     std::uint8_t* data_ = nullptr;
     std::size_t mappedBytes_ = 0;
+    std::shared_ptr<TRasterMemory> kept_;  // set while the block is borrowed from it
   };
 
   std::int32_t width_;

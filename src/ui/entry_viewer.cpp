@@ -131,10 +131,14 @@ std::optional<TPictureForm> TF_Main::PictureFormOfEntry(std::int32_t index, TEnt
 }
 
 void TF_Main::ShowPictureEntry(std::int32_t index, const std::string& name, TEntryKind kind) {
-  TRemoveFileOnExit workFile(state_.WorkFile);
-  ReadEntryToWorkFile(state_, index);
+  // The reader takes the entry's bytes where they lie in the archive: no copy in EntryBuffer,
+  // no working file, and the raster in the pixel memory kept from the last picture.
+  const TFileStretch bytes = EntryStretch(state_, index);
+  // The last picture's raster is let go by all who hold it, so that its memory is free to take
+  // the next one.
   ShownRaster.reset();
-  const auto picture = DecodeEntryPicture(kind, state_.WorkFile, ShownRaster);
+  pictureRaster_.reset();
+  const auto picture = DecodeEntryPicture(kind, bytes, pictureMemory_, ShownRaster);
   if (!picture) {
     ClearPicture();
     SetStatus(TextOfEntryName(name) +
@@ -145,7 +149,6 @@ void TF_Main::ShowPictureEntry(std::int32_t index, const std::string& name, TEnt
     SetStatus(TextOfEntryName(name) + tr(" Image (") + QString::number(picture->image.width()) +
               u',' + QString::number(picture->image.height()) + u')');
   }
-  workFile.Remove();
 }
 
 void TF_Main::UpdateText(QObject* sender) {

@@ -439,6 +439,9 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   // pasted picture is shown).
   std::shared_ptr<const TUniDIB> pictureRaster_;
   std::optional<TPictureForm> pictureForm_;
+  // The pixel memory that each shown picture is decoded into, kept (and grown) from one picture
+  // to the next so that a click finds its pages ready.
+  std::shared_ptr<TRasterMemory> pictureMemory_ = std::make_shared<TRasterMemory>();
   TLongCommand* longCommand_ = nullptr;
   std::vector<std::pair<QAction*, bool>> heldOff_;
   bool openDialogCancelled_ = false;

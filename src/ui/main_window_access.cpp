@@ -110,6 +110,10 @@ void TF_Main::UpdateViewerTabStops() {
 }
 
 void TF_Main::RefreshAccessibleRows() {
+  // Translated once for all rows: a list of thousands of entries would look each up per row.
+  const QString bytesText = tr(" bytes");
+  const QString writtenText = tr(", written");
+  const QString offsetText = tr(", offset ");
   for (int row = 0; row < LV->count(); ++row) {
     QListWidgetItem* item = LV->item(row);
     const int index = item->data(EntryIndexRole).toInt();
@@ -117,13 +121,13 @@ void TF_Main::RefreshAccessibleRows() {
     const std::int32_t size = state_.WarEntries[static_cast<std::size_t>(index)].Size;
     const bool written = written_.count(index) != 0;
     const QString reading = item->text() + QStringLiteral(", ") +
-                            QString::fromStdString(FormatThousands(size)) + tr(" bytes") +
-                            (written ? tr(", written") : QString());
+                            QString::fromStdString(FormatThousands(size)) + bytesText +
+                            (written ? writtenText : QString());
     if (item->data(Qt::AccessibleTextRole).toString() != reading) {
       item->setData(Qt::AccessibleTextRole, reading);
     }
     const QString facts = DetailsCellText(state_, index, TDetailsColumn::Kind, written) +
-                          tr(", offset ") +
+                          offsetText +
                           DetailsCellText(state_, index, TDetailsColumn::Offset, written);
     if (item->data(Qt::AccessibleDescriptionRole).toString() != facts) {
       item->setData(Qt::AccessibleDescriptionRole, facts);

@@ -145,10 +145,8 @@ void TF_Main::ExportPicturesAsPng() {
     const std::string name = state_.WarEntries[std::size_t(index)].NameText();
     const TPictureFormat* format = PictureFormatForFileName(name);
     std::unique_ptr<TUniDIB> raster;
-    {
-      TRemoveFileOnExit workFile(state_.WorkFile);
-      ReadEntryToWorkFile(state_, index);
-      if (format->read(state_.WorkFile, raster) != prDecoded) raster.reset();
+    if (format->readStretch(EntryStretch(state_, index), raster, nullptr) != prDecoded) {
+      raster.reset();
     }
     std::vector<std::uint8_t> png;
     if (!raster || !EncodeRasterPng(*raster, png)) {

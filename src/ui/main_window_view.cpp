@@ -121,9 +121,13 @@ QWidget* TF_Main::BuildFilterField(QWidget* parent) {
   E_Filter = new QLineEdit(bar);
   E_Filter->setObjectName("E_Filter");
   E_Filter->setPlaceholderText(tr("Find (Ctrl+F): TITLE, *.PCX, UNIT?.STR"));
-  E_Filter->setClearButtonEnabled(true);
   E_Filter->installEventFilter(this);
-  connect(E_Filter, &QLineEdit::textChanged, this, [this] { Command([this] { ApplyFilter(); }); });
+  connect(E_Filter, &QLineEdit::textChanged, this, [this](const QString& text) {
+    // The clear button shows only over a text; its icon is looked up in the icon theme, which
+    // the start would otherwise wait for.
+    if (!text.isEmpty() && !E_Filter->isClearButtonEnabled()) E_Filter->setClearButtonEnabled(true);
+    Command([this] { ApplyFilter(); });
+  });
   layout->addWidget(E_Filter, 1);
   L_FilterCount = new QLabel(bar);
   L_FilterCount->setObjectName("L_FilterCount");

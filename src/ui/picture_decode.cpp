@@ -20,12 +20,13 @@ const TPictureFormat* FormatOf(TEntryKind kind) {
 
 }  // namespace
 
-std::optional<TDecodedPicture> DecodeEntryPicture(TEntryKind kind, const std::string& workFile,
+std::optional<TDecodedPicture> DecodeEntryPicture(TEntryKind kind, const TFileStretch& bytes,
+                                                  const std::shared_ptr<TRasterMemory>& memory,
                                                   std::shared_ptr<TShownRaster>& shownRaster) {
   shownRaster.reset();
   const TPictureFormat* format = FormatOf(kind);
   std::unique_ptr<TUniDIB> raster;
-  if (format == nullptr || format->read(workFile, raster) != prDecoded || !raster) {
+  if (format == nullptr || format->readStretch(bytes, raster, memory) != prDecoded || !raster) {
     return std::nullopt;
   }
   shownRaster = std::move(raster);

@@ -3,10 +3,11 @@
 #include <QImage>
 #include <memory>
 #include <optional>
-#include <string>
 
 #include "archive/war_dir_entry.h"
+#include "imaging/raster_memory.h"
 #include "imaging/uni_dib.h"
+#include "support/file_copy.h"
 
 namespace tarvex {
 
@@ -21,10 +22,12 @@ struct TDecodedPicture {
   bool upsideDown = false;
 };
 
-// Decodes the picture in `workFile` for an ekBitmap or ekPcx entry. On success `shownRaster` holds
-// the new raster and the result is the picture to show; on failure `shownRaster` is empty and
-// the result is nothing.
-std::optional<TDecodedPicture> DecodeEntryPicture(TEntryKind kind, const std::string& workFile,
+// Decodes the picture of an ekBitmap or ekPcx entry from its bytes where they lie in the
+// archive, its pixels in `memory`'s block (kept from one picture to the next) when that is free.
+// On success `shownRaster` holds the new raster and the result is the picture to show; on
+// failure `shownRaster` is empty and the result is nothing.
+std::optional<TDecodedPicture> DecodeEntryPicture(TEntryKind kind, const TFileStretch& bytes,
+                                                  const std::shared_ptr<TRasterMemory>& memory,
                                                   std::shared_ptr<TShownRaster>& shownRaster);
 
 }  // namespace tarvex

@@ -31,10 +31,15 @@ class TPictureView : public QWidget {
 
  private:
   void Fit();
+  // At 1:1, a picture held upside down whose lines Qt would otherwise convert and mirror on each
+  // paint: the lines of `source` (in the picture's own line order) converted the right way up
+  // into a kept image and copied to the screen. False when the picture is of another format.
+  bool PaintRowsInSight(const QRect& source);
 
   QImage picture_;
   bool upsideDown_ = false;
   double zoom_ = 1.0;
+  QImage inSight_;  // the lines last painted, kept for the next paint
 };
 
 }  // namespace tarvex

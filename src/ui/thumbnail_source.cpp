@@ -106,15 +106,12 @@ QImage TThumbnailSource::Make(const TThumbnailJob& job) {
       std::uint64_t(job.size) > *fileSize - std::uint64_t(job.offset)) {
     return {};
   }
-  std::vector<std::uint8_t> bytes(std::size_t(job.size));
-  const auto got = archive_.ReadAt(bytes.data(), bytes.size(), std::uint64_t(job.offset));
-  if (!got || *got != bytes.size()) return {};
   try {
-    WritePrivateFile(scratchFile_, bytes);
+    // Read where the entry lies, through this worker's own handle on the archive.
+    const TFileStretch bytes{&archive_, std::uint64_t(job.offset), std::uint64_t(job.size)};
     std::shared_ptr<TShownRaster> raster;
     const std::optional<TDecodedPicture> decoded =
-        DecodeEntryPicture(job.kind, scratchFile_, raster);
-    RemoveFileIfPresent(scratchFile_);
+        DecodeEntryPicture(job.kind, bytes, nullptr, raster);
     if (!decoded || decoded->image.isNull()) return {};
     const QImage& image = decoded->image;
     QImage small =

@@ -148,5 +148,29 @@ TEST(BufferedFile, SetBufferSize) {
   EXPECT_EQ(file.ReadIndex, 100000);
 }
 
+// A stretch of an open file reads as a whole file of its own: offset 0 is the stretch's first
+// byte, and no byte after its end is ever delivered, whatever the file holds there.
+TEST(BufferedFile, AStretchReadsAsAFileOfItsOwn) {
+  TTempDir dir;
+  const std::string path = CountingFile(dir, 70000);
+  platform::TFile held = platform::OpenFile(platform::Utf8Path(path), platform::ReadOnly);
+  ASSERT_TRUE(held.IsOpen());
+  TBufferedFile file(TFileStretch{&held, 1000, 66000});
+  EXPECT_EQ(file.FileSize(), 66000);
+  file.FillBuffer(10);
+  EXPECT_EQ(file.LastIndex, 65535);
+  EXPECT_EQ(file.Buffer[0], 1000 % 251);
+  file.ReadIndex = 65536;
+  EXPECT_EQ(file.ReadByte(), (1000 + 65536) % 251) << "the refill continues inside the stretch";
+  file.Seek(-1);
+  EXPECT_EQ(file.Position(), 65999);
+  EXPECT_EQ(file.ReadByte(), (1000 + 65999) % 251);
+  EXPECT_THROW(file.ReadByte(), StreamError) << "the stretch ends where the file goes on";
+  std::vector<std::uint8_t> all(70000);
+  file.Seek(1);
+  EXPECT_EQ(file.ReadDirect(all.data(), 70000), 65999) << "from offset 1 to the stretch's end";
+  EXPECT_EQ(all[65998], (1000 + 65999) % 251);
+}
+
 }  // namespace
 }  // namespace tarvex

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <stdexcept>
 
@@ -153,6 +154,29 @@ TEST(Palettes, BuiltInTables) {
     const TRgb want{std::uint8_t(e.rgb >> 16), std::uint8_t(e.rgb >> 8), std::uint8_t(e.rgb)};
     EXPECT_EQ(d[e.index], want) << e.index;
   }
+}
+
+// Kept pixel memory: the next raster finds the block again, all 0 whatever the last one wrote,
+// and a raster made while another still holds the block gets memory of its own.
+TEST(UniDIB, KeptMemoryIsReusedZeroedAndNeverShared) {
+  auto memory = std::make_shared<TRasterMemory>();
+  std::uint8_t* block = nullptr;
+  {
+    TUniDIB first(1500, 1500, 24, memory);
+    block = first.Pixels();
+    EXPECT_TRUE(memory->Lent());
+    std::fill(first.Pixels(), first.Pixels() + first.PixelBytes(), std::uint8_t{0xAB});
+    TUniDIB beside(10, 10, 24, memory);
+    EXPECT_NE(beside.Pixels(), block);
+    EXPECT_EQ(beside.Pixels()[0], 0);
+  }
+  EXPECT_FALSE(memory->Lent());
+  const std::size_t capacity = memory->Capacity();
+  TUniDIB smaller(1000, 1000, 24, memory);
+  EXPECT_EQ(smaller.Pixels(), block);
+  EXPECT_EQ(memory->Capacity(), capacity) << "a smaller raster keeps the block";
+  EXPECT_TRUE(std::all_of(smaller.Pixels(), smaller.Pixels() + smaller.PixelBytes(),
+                          [](std::uint8_t byte) { return byte == 0; }));
 }
 
 }  // namespace

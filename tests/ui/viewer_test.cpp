@@ -108,6 +108,12 @@ TEST_F(ViewerTest, EveryDepthPaintsTheRightWayUp) {
     EXPECT_EQ(window->img->grab().toImage().convertToFormat(QImage::Format_RGB32), expected)
         << name;
     EXPECT_EQ(window->img->Picture().convertToFormat(QImage::Format_RGB32), expected) << name;
+    // A paint of part of the view (a scroll, an uncovered corner) draws the lines of that part.
+    const QRect part(5, 3, 20, 11);
+    QImage painted(part.size(), QImage::Format_RGB32);
+    painted.fill(Qt::magenta);
+    window->img->render(&painted, QPoint(), QRegion(part));
+    EXPECT_EQ(painted, expected.copy(part)) << name;
   }
 }
 
