@@ -24,6 +24,12 @@ std::uint64_t RandomTag() {
   return pick();
 }
 
+// Asked once: a writer makes a name with it for every file.
+long OurProcessId() {
+  static const long pid = platform::ProcessId();
+  return pid;
+}
+
 // A fault point of the writer: a write armed to fail writes half of its bytes, as a full disk
 // would, and the kill comes after that half.
 bool FaultHereWith(int error) {
@@ -60,7 +66,7 @@ void RemoveLeftNewFiles(const TOpenFolder& folder) {
     char* end = nullptr;
     const long pid = std::strtol(rest.c_str() + dot + 1, &end, 10);
     if (end != rest.c_str() + dash || pid <= 0) continue;
-    if (pid != platform::ProcessId() && platform::ProcessIsGone(pid)) {
+    if (pid != OurProcessId() && platform::ProcessIsGone(pid)) {
       platform::RemoveFileIn(folder.file(), name);
     }
   }
@@ -73,12 +79,13 @@ TFolderAndName SplitTargetPath(const std::string& path) {
 }
 
 TWriteTarget CheckWriteTarget(const TOpenFolder& folder, const std::string& name,
-                              const std::string& shownPath, const std::optional<TFileId>& refused) {
+                              const std::string& shownPath, const std::optional<TFileId>& refused,
+                              const std::optional<platform::TFolderEntry>& seen) {
   if (name.empty() || name == "." || name == "..") {
     throw StreamError::CannotCreateBecause(shownPath, "it is a folder");
   }
   errno = 0;
-  const platform::TFolderEntry entry = platform::StatusIn(folder.file(), name);
+  const platform::TFolderEntry entry = seen ? *seen : platform::StatusIn(folder.file(), name);
   TWriteTarget target;
   switch (entry.kind) {
     case platform::TKind::Missing:
@@ -133,7 +140,7 @@ TSafeFileWriter::TSafeFileWriter(const TFolderAndName& parts, const std::string&
 }
 
 void TSafeFileWriter::Open() {
-  target_ = CheckWriteTarget(folder_, name_, shown_, rules_.refused);
+  target_ = CheckWriteTarget(folder_, name_, shown_, rules_.refused, rules_.seen);
   if (target_.exists && rules_.existing == TExisting::Keep) throw TFileExists(shown_);
   if (target_.exists) {
     bool heldElsewhere = false;
@@ -146,7 +153,7 @@ void TSafeFileWriter::Open() {
   // those of a private file); otherwise made as any new file is, the umask applied.
   const bool given = target_.exists || rules_.permissions;
   for (int attempt = 0; attempt < 100 && !file_.IsOpen(); ++attempt) {
-    newName_ = NewFileName(name_, platform::ProcessId(), RandomTag());
+    newName_ = NewFileName(name_, OurProcessId(), RandomTag());
     file_ = platform::OpenFileIn(folder_.file(), newName_,
                                  platform::ReadWrite | platform::Create | platform::MustCreate |
                                      platform::NoFollow | (given ? platform::OwnerOnly : 0u));
@@ -199,9 +206,7 @@ void TSafeFileWriter::Place() {
   if (FaultHereWith(EIO)) Fail(EIO);
   if (rules_.existing == TExisting::Keep) {
     // A file that came to the name meanwhile is kept too.
-    const std::filesystem::path folderPath = folder_.file().Path();
-    const int moved = platform::RenameNoReplace(folderPath / platform::Utf8Path(newName_),
-                                                folderPath / platform::Utf8Path(name_));
+    const int moved = platform::RenameNoReplaceIn(folder_.file(), newName_, name_);
     if (moved == EEXIST) throw TFileExists(shown_);
     if (moved != 0) Fail(moved);
   } else if (const int moved = platform::ReplaceFileIn(folder_.file(), newName_, name_);
