@@ -24,12 +24,6 @@ std::uint64_t RandomTag() {
   return pick();
 }
 
-// Asked once: a writer makes a name with it for every file.
-long OurProcessId() {
-  static const long pid = platform::ProcessId();
-  return pid;
-}
-
 // A fault point of the writer: a write armed to fail writes half of its bytes, as a full disk
 // would, and the kill comes after that half.
 bool FaultHereWith(int error) {
@@ -66,7 +60,7 @@ void RemoveLeftNewFiles(const TOpenFolder& folder) {
     char* end = nullptr;
     const long pid = std::strtol(rest.c_str() + dot + 1, &end, 10);
     if (end != rest.c_str() + dash || pid <= 0) continue;
-    if (pid != OurProcessId() && platform::ProcessIsGone(pid)) {
+    if (pid != platform::ProcessId() && platform::ProcessIsGone(pid)) {
       platform::RemoveFileIn(folder.file(), name);
     }
   }
@@ -153,7 +147,7 @@ void TSafeFileWriter::Open() {
   // those of a private file); otherwise made as any new file is, the umask applied.
   const bool given = target_.exists || rules_.permissions;
   for (int attempt = 0; attempt < 100 && !file_.IsOpen(); ++attempt) {
-    newName_ = NewFileName(name_, OurProcessId(), RandomTag());
+    newName_ = NewFileName(name_, platform::ProcessId(), RandomTag());
     file_ = platform::OpenFileIn(folder_.file(), newName_,
                                  platform::ReadWrite | platform::Create | platform::MustCreate |
                                      platform::NoFollow | (given ? platform::OwnerOnly : 0u));
