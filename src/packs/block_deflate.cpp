@@ -17,8 +17,9 @@ namespace tarvex {
 namespace {
 
 constexpr std::size_t DictionaryBytes = 32768;
-// Blocks in flight per thread: one being deflated, one done and waiting for its turn.
-constexpr std::size_t SlotsPerThread = 2;
+// Blocks in flight beyond one per thread: done and waiting for their turn while the one before
+// them is still being deflated. Handing on a block takes far less than deflating one.
+constexpr std::size_t SpareSlots = 2;
 
 struct TSlot {
   std::vector<std::uint8_t> out;
@@ -98,7 +99,7 @@ class TBlockPool {
       : input_(input),
         blockBytes_(blockBytes),
         blocks_(blocks),
-        slots_(static_cast<std::size_t>(threads) * SlotsPerThread) {
+        slots_(static_cast<std::size_t>(threads) + SpareSlots) {
     workers_.reserve(threads);
     for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
   }

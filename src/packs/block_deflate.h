@@ -35,8 +35,8 @@ struct TDeflated {
 // wrapper), its blocks on up to `threads` cores at once (0: every core), handed to `output` in
 // order. The stream is the one a reader inflates in one go: every block but the last ends with
 // an empty stored block, which puts the next on a byte boundary, and only the last is final. At
-// most a few blocks per thread are held in memory at any time. Throws StreamError "Stream read
-// error" when the file cannot be read, and whatever `output` throws.
+// most one block per thread and two more are held in memory at any time. Throws StreamError "Stream
+// read error" when the file cannot be read, and whatever `output` throws.
 TDeflated DeflateInBlocks(const TDeflateInput& input, const TDeflateOutput& output,
                           const TDeflateReport& report, unsigned threads = 0,
                           std::size_t blockBytes = DeflateBlockBytes);
