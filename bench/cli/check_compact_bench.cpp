@@ -1,11 +1,11 @@
-// tarvex check and tarvex compact on an archive of 1 GiB and 2,999 entries, each against cp of
-// the same file in the same run: every benchmark reports its time as a multiple of cp's (x_cp).
-// cp leaves its copy in the page cache; compact syncs its copy before it renames it, so a cp
-// whose copy is then synced is measured too. The archive lies in a folder beside the working
-// directory (TARVEX_BENCH_DIR chooses another folder); it is written once per run.
+// tarvex check and tarvex compact on an archive of 1 GiB and 2,999 entries, each as the whole
+// process of the command-line tool against whole processes of the system's tools in the same
+// repetition, the order alternated: every benchmark reports its time as a multiple of each
+// peer's (x_NAME). cp leaves its copy in the page cache; compact syncs its copy before it renames
+// it, so a cp whose copy is then synced is measured too. The archive lies in a folder beside the
+// working directory (TARVEX_BENCH_DIR chooses another folder); it is written once per run.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,16 +14,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "archive/war_dir_entry.h"
-#include "cli/cli.h"
+#include "child_run.h"
 #include "support/file_io.h"
-
-extern char** environ;
 
 namespace tarvex::bench {
 
@@ -123,91 +119,94 @@ const TBigArchive& Archive() {
   return archive;
 }
 
-void Cp(const std::string& from, const std::string& to, bool synced) {
-  std::string tool = "cp";
-  std::string a = from;
-  std::string b = to;
-  char* argv[] = {tool.data(), a.data(), b.data(), nullptr};
-  pid_t pid = 0;
-  int status = 0;
-  if (::posix_spawnp(&pid, "cp", nullptr, nullptr, argv, environ) != 0 ||
-      ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::abort();
-  }
-  if (synced) {
-    const int fd = ::open(to.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || ::fsync(fd) != 0) std::abort();
-    ::close(fd);
-  }
-}
-
 double Seconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double>(d).count();
 }
 
-// The fastest of three plain cp runs, after one that warms the page cache.
-double CpSeconds() {
-  static const double seconds = [] {
-    const TBigArchive& archive = Archive();
-    Cp(archive.path(), archive.copy(), false);
-    double best = 1e9;
-    for (int i = 0; i < 3; ++i) {
-      std::filesystem::remove(archive.copy());
-      const auto start = std::chrono::steady_clock::now();
-      Cp(archive.path(), archive.copy(), false);
-      best = std::min(best, Seconds(std::chrono::steady_clock::now() - start));
-    }
-    std::filesystem::remove(archive.copy());
-    return best;
-  }();
-  return seconds;
-}
+// Our verb and each peer as whole processes, in one repetition, the order turning from one
+// repetition to the next; ours is the time reported, every peer's ratio beside it (x_NAME).
+struct TPeer {
+  std::string name;
+  std::vector<std::string> tool;
+  bool synced = false;  // its output, `to`, synced after it as part of its time
+};
 
-template <typename Step>
-void Measure(benchmark::State& run, Step&& step) {
-  const double cp = CpSeconds();
-  double total = 0;
-  for (auto _ : run) {
-    const auto start = std::chrono::steady_clock::now();
-    step();
-    const double seconds = Seconds(std::chrono::steady_clock::now() - start);
-    run.SetIterationTime(seconds);
-    total += seconds;
-    run.PauseTiming();
+void SideBySide(benchmark::State& run, const std::vector<std::string>& ours,
+                const std::vector<TPeer>& peers) {
+  const std::string folder = std::filesystem::path(Archive().path()).parent_path().string();
+  auto clean = [] {
     std::error_code ignored;
     std::filesystem::remove(Archive().copy(), ignored);
-    run.ResumeTiming();
+    ::sync();
+  };
+  auto runPeer = [&](const TPeer& peer) {
+    clean();
+    const auto start = std::chrono::steady_clock::now();
+    TChildRun result = RunChild(peer.tool, folder);
+    if (peer.synced && result.ok) {
+      const int fd = ::open(Archive().copy().c_str(), O_RDONLY | O_CLOEXEC);
+      result.ok = fd >= 0 && ::fsync(fd) == 0;
+      if (fd >= 0) ::close(fd);
+      result.seconds = Seconds(std::chrono::steady_clock::now() - start);
+    }
+    return result;
+  };
+  std::vector<std::string> oursArgs = ours;
+  oursArgs.insert(oursArgs.begin(), TARVEX_TOOL);
+  int repetition = 0;
+  for (auto _ : run) {
+    std::vector<TChildRun> results(peers.size());
+    TChildRun ourRun;
+    const bool oursFirst = repetition++ % 2 == 0;
+    if (oursFirst) {
+      clean();
+      ourRun = RunChild(oursArgs, folder);
+    }
+    for (std::size_t i = 0; i < peers.size(); ++i) results[i] = runPeer(peers[i]);
+    if (!oursFirst) {
+      clean();
+      ourRun = RunChild(oursArgs, folder);
+    }
+    bool ok = ourRun.ok;
+    for (const TChildRun& result : results) ok = ok && result.ok;
+    if (!ok) {
+      run.SkipWithError("a run failed, or a peer tool or /usr/bin/time is not installed");
+      break;
+    }
+    run.SetIterationTime(ourRun.seconds);
+    run.counters["ours_s"] = ourRun.seconds;
+    for (std::size_t i = 0; i < peers.size(); ++i) {
+      run.counters[peers[i].name + "_s"] = results[i].seconds;
+      run.counters["x_" + peers[i].name] = ourRun.seconds / results[i].seconds;
+    }
   }
-  run.counters["x_cp"] = total / static_cast<double>(run.iterations()) / cp;
-  run.SetBytesProcessed(static_cast<std::int64_t>(run.iterations()) * ArchiveBytes);
+  clean();
 }
 
-void BM_Cp(benchmark::State& run) {
-  const bool synced = run.range(0) == 1;
-  Measure(run, [&] { Cp(Archive().path(), Archive().copy(), synced); });
-  run.SetLabel(synced ? "cp, then fsync of the copy" : "cp");
-}
-BENCHMARK(BM_Cp)->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-void RunVerb(const std::vector<std::string>& args, int expected) {
-  std::istringstream in;
-  std::ostringstream out, err;
-  if (cli::RunTarvex(args, in, out, err) != expected) {
-    std::fputs(err.str().c_str(), stderr);
-    std::abort();
-  }
-}
-
+// check reads the directory table and the archive's size: beside it head reading the same
+// table bytes (the floor of any process that reads them) and cp of the whole archive. Finish
+// lines: each process has exited; nothing is written but cp's copy, not synced.
 void BM_Check(benchmark::State& run) {
-  // The left-over bytes are notes: check exits 0.
-  Measure(run, [] { RunVerb({"check", Archive().path()}, 0); });
+  const std::string table = std::to_string((EntryCount + 1) * WarRecordSize);
+  SideBySide(run, {"check", Archive().path()},
+             {{"head", {"head", "-c", table, Archive().path()}},
+              {"cp", {"cp", Archive().path(), Archive().copy()}}});
 }
-BENCHMARK(BM_Check)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Check)->Iterations(1)->Repetitions(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// compact writes a compacted copy and syncs it before its rename: beside it cp of the archive,
+// and cp whose copy is then synced. Finish lines: the copy complete (compact: synced and under
+// its name; cp_synced: synced).
 void BM_Compact(benchmark::State& run) {
-  Measure(run, [] { RunVerb({"compact", Archive().path(), "-o", Archive().copy()}, 0); });
+  SideBySide(run, {"compact", Archive().path(), "-o", Archive().copy()},
+             {{"cp", {"cp", Archive().path(), Archive().copy()}},
+              {"cp_synced", {"cp", Archive().path(), Archive().copy()}, true}});
 }
-BENCHMARK(BM_Compact)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Compact)
+    ->Iterations(1)
+    ->Repetitions(4)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,9 +3,11 @@
 // beside the floor of any reader: inflate plus ZipCrypto over the pack's DATA held in memory.
 // 7-Zip and Info-ZIP write DATA without a sync; 7z_synced adds one fsync of it, where ours syncs
 // every entry it writes. Every side's peak memory is its whole process's peak, taken the same way
-// (GNU time); like the files the others write, the spool file in which ours holds the payload until
-// it is checked lives in the page cache, which no side's peak counts. Each repetition runs every
-// side once, in turn, so the ratios of one repetition come from one run.
+// (GNU time); like the files the others write, the spool file in which ours holds the payload
+// (until it is checked, or while the build deflates it) lives in the page cache, which no side's
+// peak counts. Each repetition runs every side once, so the ratios of one repetition come from
+// one run. Targets of the build: at most 0.35 x zip -e -9's time on 4 or more cores, a pack at
+// most 1 % larger than zip -9's, a peak of at most 0.3 x the payload.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -16,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "archive/open_archive.h"
 #include "child_run.h"
@@ -164,16 +167,42 @@ void Report(benchmark::State& state, const char* name, const TChildRun& run) {
   state.counters[std::string(name) + "_peak_MiB"] = run.peakMiB;
 }
 
+// Our build against zip -e -9 of the same payload, both whole processes, the order alternated
+// from one repetition to the next. Finish lines: ours ends with the pack synced and in place
+// under its name (the payload spooled, DATA deflated on every core, INFO.TXT and the third entry
+// added); zip ends with its encrypted archive of DATA written, not synced. zip -9 of the same
+// bytes without a password gives the size that ours is held to.
 void BM_BuildPack(benchmark::State& state) {
   TFixture& fixture = Fixture();
   const std::string ours = fixture.folder + "/OURS.QVK";
+  const std::string plainZip = fixture.folder + "/PLAIN.ZIP";
+  std::filesystem::remove(plainZip);
+  if (!RunChild({"zip", "-q", "-9", "PLAIN.ZIP", "DATA"}, fixture.folder).ok) {
+    state.SkipWithError("zip or /usr/bin/time is not installed");
+    return;
+  }
+  const auto plainBytes = static_cast<double>(std::filesystem::file_size(plainZip));
+  int repetition = 0;
   for (auto _ : state) {
     std::filesystem::remove(ours);
     std::filesystem::remove(fixture.folder + "/INFOZIP.ZIP");
-    const TChildRun build = fixture.Ours({"pack", "build", fixture.source, ours, "--all"});
-    const TChildRun infoZip =
-        RunChild({"zip", "-q", "-e", "-P", DefaultPackPassword, "-9", "INFOZIP.ZIP", "DATA"},
-                 fixture.folder);
+    ::sync();
+    auto runOurs = [&] { return fixture.Ours({"pack", "build", fixture.source, ours, "--all"}); };
+    auto runZip = [&] {
+      return RunChild({"zip", "-q", "-e", "-P", DefaultPackPassword, "-9", "INFOZIP.ZIP", "DATA"},
+                      fixture.folder);
+    };
+    TChildRun build;
+    TChildRun infoZip;
+    if (repetition++ % 2 == 0) {
+      build = runOurs();
+      ::sync();
+      infoZip = runZip();
+    } else {
+      infoZip = runZip();
+      ::sync();
+      build = runOurs();
+    }
     if (!build.ok || !infoZip.ok) {
       state.SkipWithError("a build failed, or zip or /usr/bin/time is not installed");
       break;
@@ -184,9 +213,12 @@ void BM_BuildPack(benchmark::State& state) {
     state.counters["ratio_vs_infozip"] = build.seconds / infoZip.seconds;
     state.counters["peak_per_payload"] =
         build.peakMiB * MiB / static_cast<double>(fixture.payloadBytes);
+    state.counters["size_vs_zip9"] =
+        static_cast<double>(std::filesystem::file_size(ours)) / plainBytes;
   }
   state.counters["payload_MiB"] = static_cast<double>(fixture.payloadBytes) / MiB;
   state.counters["entries"] = fixture.entryCount;
+  state.counters["cores"] = std::thread::hardware_concurrency();
 }
 
 // Arg 0: every entry overwritten in place; arg 1: every entry grows, is appended and synced.

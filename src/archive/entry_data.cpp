@@ -28,12 +28,23 @@ std::string ImportTooLargeText(const std::string& path) {
          " bytes\r\nImport Aborted!";
 }
 
+// The entry's bytes as a stretch of the archive, with ReadEntry's checks, in an archive of
+// `archiveSize` bytes (taken once by the caller).
+TFileStretch EntryStretchWithin(const TVarConst& state, std::int32_t index,
+                                std::int64_t archiveSize) {
+  const TWarDirEntry& record = RecordAt(state, index);
+  if (record.Size < 0 || record.Offset < 0 || record.Offset > archiveSize - record.Size) {
+    throw StreamError::ReadFailed();
+  }
+  return {&state.WarStream->File(), static_cast<std::uint64_t>(record.Offset),
+          static_cast<std::uint64_t>(record.Size)};
+}
+
 }  // namespace
 
 TFileStretch EntryStretch(const TVarConst& state, std::int32_t index) {
-  const TWarDirEntry& record = RecordAt(state, index);
-  if (record.Size < 0 || record.Offset < 0) throw StreamError::ReadFailed();
-  return state.WarStream->StretchAt(record.Offset, record.Size);
+  RecordAt(state, index);  // an archive is open and the entry is one of its
+  return EntryStretchWithin(state, index, state.WarStream->Size());
 }
 
 void ReadEntry(TVarConst& state, std::int32_t index) {
@@ -80,6 +91,10 @@ std::int32_t ExtractEntry(TVarConst& state, TFrontEnd& frontEnd,
   std::int32_t refused = 0;
   bool first = true;
   TEntryFileNames names;
+  // Asked of the archive once for the whole extract: a file it is never written over, and the
+  // end its entries must lie within. A copy that finds the file shorter fails all the same.
+  std::optional<TFileId> archiveIdentity;
+  std::int64_t archiveSize = 0;
   for (std::int32_t index : order) {
     const std::string name = RecordAt(state, index).NameText();
     std::string fileName;
@@ -103,12 +118,16 @@ std::int32_t ExtractEntry(TVarConst& state, TFrontEnd& frontEnd,
     }
     first = false;
     // The bytes go from the archive into the file without passing through EntryBuffer.
-    const TFileStretch bytes = EntryStretch(state, index);
+    if (!archiveIdentity) {
+      archiveIdentity = state.WarStream->Identity();
+      archiveSize = state.WarStream->Size();
+    }
+    const TFileStretch bytes = EntryStretchWithin(state, index, archiveSize);
     // Every file of this extract goes into the folder as it was when the first was written.
     if (!folder) folder = std::make_unique<TOpenFolder>(platform::Utf8Of(folderPath), target);
     // The archive is held with no sharing, so it cannot be created anew under any of its names.
     const TFolderWrite written =
-        WriteWholeFileIn(*folder, fileName, target, bytes, state.WarStream->Identity(), existing);
+        WriteWholeFileIn(*folder, fileName, target, bytes, archiveIdentity, existing);
     if (written == TFolderWrite::SymbolicLink) {
       frontEnd.SetStatusText(name + " Not Saved: " + shown + " is a symbolic link");
       if (refusals) refusals->push_back(name + " was not saved: it is a symbolic link");

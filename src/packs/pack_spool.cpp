@@ -46,6 +46,31 @@ void TPackSpool::Take(const std::uint8_t* bytes, std::size_t count) {
   state_.PackBuffer.insert(state_.PackBuffer.end(), bytes, bytes + count);
 }
 
+void TPackSpool::TakeStretch(const TFileStretch& bytes) {
+  if (bytes.count == 0) return;
+  if (file_.IsOpen()) {
+    if (CopyStretchAt(bytes, file_, size_)) {
+      size_ += bytes.count;
+      return;
+    }
+    MoveIntoMemory();
+  }
+  TByteBuffer& memory = state_.PackBuffer;
+  const std::size_t start = memory.size();
+  memory.resize(start + static_cast<std::size_t>(bytes.count));
+  const std::optional<std::size_t> got = bytes.file->ReadAt(
+      memory.data() + start, static_cast<std::size_t>(bytes.count), bytes.offset);
+  if (!got || *got != bytes.count) {
+    memory.resize(start);
+    throw StreamError::ReadFailed();
+  }
+}
+
+TDeflateInput TPackSpool::Input() const {
+  if (file_.IsOpen()) return {&file_, {}, size_};
+  return {nullptr, state_.PackBuffer, state_.PackBuffer.size()};
+}
+
 void TPackSpool::Clear() {
   state_.PackBuffer.clear();
   if (file_.IsOpen() && size_ > 0 && !file_.Truncate(0)) file_ = {};

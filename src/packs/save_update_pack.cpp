@@ -1,16 +1,20 @@
 #include <algorithm>
+#include <array>
 #include <ctime>
 #include <filesystem>
 #include <optional>
 
 #include "packs/info_text.h"
 #include "packs/pack_commands.h"
+#include "packs/pack_data_entry.h"
 #include "packs/pack_file.h"
 #include "packs/pack_payload.h"
+#include "packs/pack_spool.h"
 #include "packs/pack_zip_writer.h"
 #include "platform/platform.h"
 #include "support/file_io.h"
 #include "support/formatting.h"
+#include "support/le_bytes.h"
 #include "support/stream_error.h"
 
 namespace tarvex {
@@ -70,15 +74,19 @@ class TPackBuild {
 
  private:
   bool Build(TPackFile& file) {
-    if (!CollectPayload()) return false;
+    // The payload goes to a file without a name beside the archive (the state's PackBuffer
+    // only where none can be made), so that its size costs the build no memory of its own.
+    TPackSpool spool(state_);
+    if (!CollectPayload(spool)) return false;
     auto toZip = [this](int percent) {
       return UpdatePerc(state_, progress_, TZipComponent::Zip, percent);
     };
-    if (AddZipEntry(file, packPath_, DataEntryName, state_.PackBuffer, password_, toZip) ==
+    if (AddDeflatedZipEntry(file, packPath_, DataEntryName, spool.Input(), password_, toZip) ==
             TZipAddResult::Cancelled ||
         CheckPoint(progress_, true)) {
       return false;
     }
+    spool.Clear();
     LoadInfoText();
     if (AddZipEntry(file, packPath_, InfoTextEntryName, state_.PackBuffer, std::nullopt, toZip) ==
             TZipAddResult::Cancelled ||
@@ -91,10 +99,16 @@ class TPackBuild {
            !CheckPoint(progress_, false);
   }
 
-  bool CollectPayload() {
-    TByteBuffer& payload = state_.PackBuffer;
-    payload.reserve(static_cast<std::size_t>(PayloadBytes(state_, selection_)));
-    BeginPackPayload(payload);
+  bool CollectPayload(TPackSpool& spool) {
+    // Every record that the payload will hold: the count goes in front at once.
+    std::uint16_t recordCount = 0;
+    for (std::int32_t index : selection_) {
+      if (state_.WarEntries[static_cast<std::size_t>(index)].Size > 0) ++recordCount;
+    }
+    spool.Begin(PayloadBytes(state_, selection_));
+    std::array<std::uint8_t, PackRecordCountSize> count{};
+    StoreU16(count.data(), recordCount);
+    spool.Take(count.data(), count.size());
     std::uint16_t appended = 0;
     const std::int64_t archiveSize = state_.WarStream->Size();
     for (std::int32_t index : selection_) {
@@ -104,13 +118,14 @@ class TPackBuild {
           static_cast<std::int64_t>(record.Offset) + record.Size > archiveSize) {
         throw StreamError::ReadFailed();
       }
-      state_.WarStream->ReadExactlyAt(record.Offset, AppendPackRecord(payload, record));
+      const auto bytes = record.ToBytes();
+      spool.Take(bytes.data(), bytes.size());
+      spool.TakeStretch(state_.WarStream->StretchAt(record.Offset, record.Size));
       ++appended;
       state_.ProgressPercent = static_cast<std::uint8_t>(appended * 50 / selection_.size());
       progress_.ShowPercent(state_.ProgressPercent);
       if (CheckPoint(progress_, true)) return false;
     }
-    FinishPackPayload(payload, appended);
     return true;
   }
 

@@ -280,5 +280,8 @@ TPath FinalPathOf(const TFile& file, const TPath& opened);
 // Renames `from` to `to` only when nothing has that name: 0 or an errno value (EEXIST when the
 // name is taken). A link in the place of `from` is renamed itself.
 int RenameNoReplace(const TPath& from, const TPath& to);
+// The same for two names inside an open folder, which the rename reaches without looking up
+// the folder's path again.
+int RenameNoReplaceIn(const TFile& folder, const std::string& from, const std::string& to);
 
 }  // namespace tarvex::platform

@@ -519,4 +519,16 @@ int RenameNoReplace(const TPath& from, const TPath& to) {
   return ::unlink(from.c_str()) == 0 ? 0 : errno;
 }
 
+int RenameNoReplaceIn(const TFile& folder, const std::string& from, const std::string& to) {
+#ifdef __linux__
+  if (::renameat2(folder.Native(), from.c_str(), folder.Native(), to.c_str(), RENAME_NOREPLACE) ==
+      0) {
+    return 0;
+  }
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
+  if (::linkat(folder.Native(), from.c_str(), folder.Native(), to.c_str(), 0) != 0) return errno;
+  return ::unlinkat(folder.Native(), from.c_str(), 0) == 0 ? 0 : errno;
+}
+
 }  // namespace tarvex::platform

@@ -665,4 +665,8 @@ int RenameNoReplace(const TPath& from, const TPath& to) {
              : ErrnoOf(::GetLastError());
 }
 
+int RenameNoReplaceIn(const TFile& folder, const std::string& from, const std::string& to) {
+  return RenameNoReplace(folder.Path() / Utf8Path(from), folder.Path() / Utf8Path(to));
+}
+
 }  // namespace tarvex::platform

@@ -122,12 +122,13 @@ namespace {
 TFolderWrite WriteFileIn(const TOpenFolder& folder, const std::string& name,
                          const std::string& shownPath, const std::optional<TFileId>& refused,
                          TExisting existing, const std::function<void(TSafeFileWriter&)>& write) {
-  if (platform::StatusIn(folder.file(), name).kind == platform::TKind::SymbolicLink) {
-    return TFolderWrite::SymbolicLink;
-  }
+  errno = 0;
+  const platform::TFolderEntry seen = platform::StatusIn(folder.file(), name);
+  if (seen.kind == platform::TKind::SymbolicLink) return TFolderWrite::SymbolicLink;
   TWriteRules rules;
   rules.refused = refused;
   rules.existing = existing;
+  rules.seen = seen;
   std::optional<TSafeFileWriter> writer;
   try {
     writer.emplace(folder, name, shownPath, rules);

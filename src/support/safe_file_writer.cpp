@@ -73,12 +73,13 @@ TFolderAndName SplitTargetPath(const std::string& path) {
 }
 
 TWriteTarget CheckWriteTarget(const TOpenFolder& folder, const std::string& name,
-                              const std::string& shownPath, const std::optional<TFileId>& refused) {
+                              const std::string& shownPath, const std::optional<TFileId>& refused,
+                              const std::optional<platform::TFolderEntry>& seen) {
   if (name.empty() || name == "." || name == "..") {
     throw StreamError::CannotCreateBecause(shownPath, "it is a folder");
   }
   errno = 0;
-  const platform::TFolderEntry entry = platform::StatusIn(folder.file(), name);
+  const platform::TFolderEntry entry = seen ? *seen : platform::StatusIn(folder.file(), name);
   TWriteTarget target;
   switch (entry.kind) {
     case platform::TKind::Missing:
@@ -133,7 +134,7 @@ TSafeFileWriter::TSafeFileWriter(const TFolderAndName& parts, const std::string&
 }
 
 void TSafeFileWriter::Open() {
-  target_ = CheckWriteTarget(folder_, name_, shown_, rules_.refused);
+  target_ = CheckWriteTarget(folder_, name_, shown_, rules_.refused, rules_.seen);
   if (target_.exists && rules_.existing == TExisting::Keep) throw TFileExists(shown_);
   if (target_.exists) {
     bool heldElsewhere = false;
@@ -199,9 +200,7 @@ void TSafeFileWriter::Place() {
   if (FaultHereWith(EIO)) Fail(EIO);
   if (rules_.existing == TExisting::Keep) {
     // A file that came to the name meanwhile is kept too.
-    const std::filesystem::path folderPath = folder_.file().Path();
-    const int moved = platform::RenameNoReplace(folderPath / platform::Utf8Path(newName_),
-                                                folderPath / platform::Utf8Path(name_));
+    const int moved = platform::RenameNoReplaceIn(folder_.file(), newName_, name_);
     if (moved == EEXIST) throw TFileExists(shown_);
     if (moved != 0) Fail(moved);
   } else if (const int moved = platform::ReplaceFileIn(folder_.file(), newName_, name_);

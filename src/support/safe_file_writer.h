@@ -41,6 +41,9 @@ struct TWriteRules {
   // With Keep a regular file at the target's name, there when the writer opens or put there
   // before Place(), is left as it is: TFileExists.
   TExisting existing = TExisting::Replace;
+  // What the caller found at the target's name a moment ago (StatusIn in the same folder), which
+  // the writer then takes for its own look instead of asking the system again.
+  std::optional<platform::TFolderEntry> seen;
 };
 
 // "Cannot create file SHOWN: it exists", from a writer told to keep an existing file.
@@ -61,7 +64,8 @@ struct TWriteTarget {
 // file, in use), or "Cannot create file SHOWN" for the refused file.
 TWriteTarget CheckWriteTarget(const TOpenFolder& folder, const std::string& name,
                               const std::string& shownPath,
-                              const std::optional<TFileId>& refused = std::nullopt);
+                              const std::optional<TFileId>& refused = std::nullopt,
+                              const std::optional<platform::TFolderEntry>& seen = std::nullopt);
 
 // The folder and the name of a path as a writer opens them: "." for a bare name.
 struct TFolderAndName {
