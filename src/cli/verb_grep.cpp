@@ -1,0 +1,179 @@
+#include <exception>
+#include <ostream>
+#include <span>
+#include <utility>
+
+#include "archive/archive_check.h"
+#include "archive/entry_search.h"
+#include "cli/console_front_end.h"
+#include "cli/entry_names.h"
+#include "cli/shared_options.h"
+#include "cli/verb_parser.h"
+#include "cli/verbs.h"
+
+namespace tarvex::cli {
+
+namespace {
+
+// What grep answers when it could not do all it was asked: a usage error, an archive that cannot
+// be read, an entry that cannot be searched.
+constexpr int ExitTrouble = 2;
+
+constexpr std::size_t LinePieceBytes = 64 * 1024;
+
+// Writes the line of the entry that begins at `lineStart`, up to its CR LF or the entry's end: all
+// of it, where the search keeps only the part around the match of a long line.
+void WriteWholeLine(const TWarFile& file, const TWarDirEntry& record, std::int64_t lineStart,
+                    std::ostream& out) {
+  const std::int64_t size = std::max(record.Size, 0);
+  std::string piece;
+  bool pendingCr = false;  // the last piece ended in a CR that is not yet known to end the line
+  for (std::int64_t at = lineStart; at < size;) {
+    const std::int64_t count = std::min<std::int64_t>(size - at, LinePieceBytes);
+    piece.resize(static_cast<std::size_t>(count));
+    file.ReadExactlyAt(std::int64_t{record.Offset} + at,
+                       std::span(reinterpret_cast<std::uint8_t*>(piece.data()), piece.size()));
+    at += count;
+    if (pendingCr) {
+      if (piece.front() == '\n') return;
+      out.put('\r');
+    }
+    std::size_t end = piece.find("\r\n");
+    if (end != std::string::npos) {
+      out.write(piece.data(), static_cast<std::streamsize>(end));
+      return;
+    }
+    pendingCr = piece.back() == '\r' && at < size;
+    end = piece.size() - (pendingCr ? 1 : 0);
+    out.write(piece.data(), static_cast<std::streamsize>(end));
+  }
+}
+
+int RunGrep(VerbArgs args, std::ostream& out, std::ostream& err) {
+  TVerbParser parser(GrepVerb);
+  std::string pattern;
+  std::string archive;
+  std::vector<std::string> entryTexts;
+  bool ignoreCase = false;
+  bool namesOnly = false;
+  bool counts = false;
+  bool allEntries = false;
+  parser.AcceptSelectors(ignoreCase, true, entryTexts);
+  CLI::Option* names = parser.app.add_flag("-l,--files-with-matches", namesOnly);
+  parser.app.add_flag("-c,--count", counts)->excludes(names);
+  parser.app.add_flag("-a,--all-entries", allEntries);
+  parser.app.add_option("PATTERN", pattern)->required();
+  parser.app.add_option("ARCHIVE", archive)->required();
+  parser.app.add_option("ENTRY", entryTexts);
+  if (auto status = parser.Parse(args, err)) return *status;
+  if (const std::string problem = PatternProblem(pattern); !problem.empty()) {
+    return UsageError(GrepVerb, err, problem);
+  }
+
+  TVarConst state;
+  TConsoleFrontEnd frontEnd(out, err);
+  frontEnd.printStatus = false;
+  if (!OpenArchiveForReading(archive, state, frontEnd, err)) return ExitTrouble;
+  const std::int64_t fileSize = state.WarStream->Size();
+  if (IsNoArchive(state, fileSize)) {
+    err << "tarvex grep: " << archive << " is not an archive of the game\n";
+    return ExitTrouble;
+  }
+  bool trouble = false;
+  if (state.UnreadRecords > 0) {
+    err << frontEnd.lastStatus << '\n';
+    trouble = true;
+  }
+
+  // The ENTRY arguments narrow the entries searched; they do not widen them past the text
+  // entries without -a.
+  std::vector<std::int32_t> chosen;
+  if (entryTexts.empty()) {
+    chosen = SearchedEntries(state.WarEntries, state.EntryCount, allEntries);
+  } else {
+    const TSelection selected = SelectEntries(GrepVerb, entryTexts, state, err, ignoreCase);
+    if (selected.status != ExitDone) return ExitTrouble;
+    std::size_t passedOver = 0;
+    for (const std::int32_t index : selected.entries) {
+      if (IsSearchedEntry(state.WarEntries[static_cast<std::size_t>(index)], allEntries)) {
+        chosen.push_back(index);
+      } else {
+        ++passedOver;
+      }
+    }
+    if (passedOver > 0) {
+      Told(err) << "tarvex grep: " << passedOver
+                << (passedOver == 1 ? " entry selected is no text entry and was"
+                                    : " entries selected are no text entries and were")
+                << " not searched; -a searches them too\n";
+    }
+  }
+  std::vector<std::pair<std::int32_t, TWarDirEntry>> searched;
+  for (const std::int32_t index : chosen) {
+    const TWarDirEntry& record = state.WarEntries[static_cast<std::size_t>(index)];
+    if (!EntryReadable(record, fileSize)) {
+      err << "tarvex grep: entry " << index << " (" << EscapedName(record.NameText())
+          << ") lies outside the file and cannot be searched\n";
+      trouble = true;
+      continue;
+    }
+    searched.emplace_back(index, record);
+  }
+
+  std::size_t matches = 0;
+  try {
+    TEntrySearch search(*state.WarStream, searched, TSearchOptions{pattern, !ignoreCase, true});
+    const std::vector<TSearchHit> hits = search.All();
+    matches = hits.size();
+    const auto nameOf = [&state](std::int32_t index) {
+      return EscapedName(state.WarEntries[static_cast<std::size_t>(index)].NameText());
+    };
+    if (counts) {
+      std::size_t next = 0;
+      for (const auto& [index, record] : searched) {
+        std::size_t count = 0;
+        for (; next < hits.size() && hits[next].entry == index; ++next) ++count;
+        out << nameOf(index) << ':' << count << '\n';
+      }
+    } else if (namesOnly) {
+      for (std::size_t i = 0; i < hits.size(); ++i) {
+        if (i == 0 || hits[i].entry != hits[i - 1].entry) out << nameOf(hits[i].entry) << '\n';
+      }
+    } else {
+      for (const TSearchHit& hit : hits) {
+        out << nameOf(hit.entry) << ':' << hit.line << ':';
+        if (hit.cutBefore || hit.cutAfter) {
+          WriteWholeLine(*state.WarStream, state.WarEntries[static_cast<std::size_t>(hit.entry)],
+                         hit.offset - hit.column, out);
+        } else {
+          out.write(hit.text.data(), static_cast<std::streamsize>(hit.text.size()));
+        }
+        out << '\n';
+      }
+    }
+  } catch (const std::exception& failure) {
+    err << "tarvex grep: " << archive << ": " << failure.what() << '\n';
+    return ExitTrouble;
+  }
+  if (trouble) return ExitTrouble;
+  return matches > 0 ? ExitDone : ExitFailed;
+}
+
+}  // namespace
+
+const TVerb GrepVerb{
+    "grep",
+    "grep [-i] [-l | -c] [-a] PATTERN ARCHIVE [ENTRY...]\n"
+    "  Searches the text entries (with -a, --all-entries: every entry) for the bytes of\n"
+    "  PATTERN, taken as they stand, and prints each line that holds them as NAME:LINE:TEXT:\n"
+    "  the entry's name as list prints it, the line's number and its bytes as they are. Lines\n"
+    "  end at CR LF, as the text editor counts them. -i (--ignore-case) takes the capitals of\n"
+    "  Latin-1 and their small letters as one, in PATTERN as in ENTRY names. -l\n"
+    "  (--files-with-matches) prints the name of each entry with a match once; -c (--count)\n"
+    "  prints NAME:COUNT, the lines that match, for every entry searched. ENTRY arguments\n"
+    "  narrow the search to the entries they select. Opens the archive read-only.\n"
+    "  Exits 0 when a line matched, 1 when none did, 2 on a usage error, an archive that\n"
+    "  cannot be read or an entry that cannot be searched.\n",
+    RunGrep, ExitTrouble};
+
+}  // namespace tarvex::cli
