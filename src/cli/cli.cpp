@@ -47,7 +47,7 @@ void PrintOverview(std::ostream& out) {
          "Every verb takes -q (--quiet: only errors on standard error, data still on standard\n"
          "output) and --verbose. A file already there is replaced only with --force; -n\n"
          "(--no-clobber) keeps it. --dry-run tells what a write would do and writes nothing.\n"
-         "\nExit status (decode: see its --help):\n"
+         "\nExit status (decode and grep: see their --help):\n"
          "  0  done\n"
          "  1  failed: nothing, or not everything, changed; the message says which\n"
          "  2  usage error\n"

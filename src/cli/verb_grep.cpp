@@ -79,11 +79,8 @@ int RunGrep(VerbArgs args, std::ostream& out, std::ostream& err) {
     err << "tarvex grep: " << archive << " is not an archive of the game\n";
     return ExitTrouble;
   }
+  // Records past the table are not searched, as no verb reads them: the open has warned of them.
   bool trouble = false;
-  if (state.UnreadRecords > 0) {
-    err << frontEnd.lastStatus << '\n';
-    trouble = true;
-  }
 
   // The ENTRY arguments narrow the entries searched; they do not widen them past the text
   // entries without -a.
@@ -168,10 +165,11 @@ const TVerb GrepVerb{
     "  PATTERN, taken as they stand, and prints each line that holds them as NAME:LINE:TEXT:\n"
     "  the entry's name as list prints it, the line's number and its bytes as they are. Lines\n"
     "  end at CR LF, as the text editor counts them. -i (--ignore-case) takes the capitals of\n"
-    "  Latin-1 and their small letters as one, in PATTERN as in ENTRY names. -l\n"
-    "  (--files-with-matches) prints the name of each entry with a match once; -c (--count)\n"
-    "  prints NAME:COUNT, the lines that match, for every entry searched. ENTRY arguments\n"
-    "  narrow the search to the entries they select. Opens the archive read-only.\n"
+    "  Latin-1 and their small letters as one in PATTERN, and A-Z and a-z in ENTRY names.\n"
+    "  -l (--files-with-matches) prints the name of each entry with a match once; -c\n"
+    "  (--count) prints NAME:COUNT, the lines that match, for every entry searched. ENTRY\n"
+    "  arguments narrow the search to the entries they select (the text entries among them,\n"
+    "  without -a). Opens the archive read-only.\n"
     "  Exits 0 when a line matched, 1 when none did, 2 on a usage error, an archive that\n"
     "  cannot be read or an entry that cannot be searched.\n",
     RunGrep, ExitTrouble};

@@ -119,7 +119,8 @@ TEST_F(Conventions, OptionsNamesPatternsAndExitStatus) {
       {{"cat", "$A", "A.TXT", "NOPE.DAT"}, 1, "", "tarvex cat: no entry named NOPE.DAT"},
       {{"cat", "$A"}, 2, "", "ENTRY"},
       // grep: a line found is 0, none 1, trouble 2; .TXT is no text entry, so -a searches it.
-      {{"grep", "-a", "grep", "$A"}, 0, "A.TXT:1:hello grep\n", ""},
+      // Lines end at CR LF: the lone LF is the line's last byte, printed as it is.
+      {{"grep", "-a", "grep", "$A"}, 0, "A.TXT:1:hello grep\n\n", ""},
       {{"grep", "grep", "$A"}, 1, "", ""},
       {{"grep", "-a", "grep", "$A", "NOPE.DAT"}, 2, "", "tarvex grep: no entry named NOPE.DAT"},
       {{"grep", "x", "$D"}, 2, "", "it is a folder, not an archive"},
