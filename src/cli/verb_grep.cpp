@@ -20,6 +20,7 @@ namespace {
 constexpr int ExitTrouble = 2;
 
 constexpr std::size_t LinePieceBytes = 64 * 1024;
+constexpr std::size_t SearchStepBytes = 1024 * 1024;
 
 // Writes the line of the entry that begins at `lineStart`, up to its CR LF or the entry's end: all
 // of it, where the search keeps only the part around the match of a long line.
@@ -117,35 +118,41 @@ int RunGrep(VerbArgs args, std::ostream& out, std::ostream& err) {
     searched.emplace_back(index, record);
   }
 
+  // Lines are printed as the search finds them, so that a long search shows its first lines at
+  // once and never holds all of them.
   std::size_t matches = 0;
   try {
     TEntrySearch search(*state.WarStream, searched, TSearchOptions{pattern, !ignoreCase, true});
-    const std::vector<TSearchHit> hits = search.All();
-    matches = hits.size();
     const auto nameOf = [&state](std::int32_t index) {
       return EscapedName(state.WarEntries[static_cast<std::size_t>(index)].NameText());
     };
-    if (counts) {
-      std::size_t next = 0;
-      for (const auto& [index, record] : searched) {
-        std::size_t count = 0;
-        for (; next < hits.size() && hits[next].entry == index; ++next) ++count;
-        out << nameOf(index) << ':' << count << '\n';
-      }
-    } else if (namesOnly) {
-      for (std::size_t i = 0; i < hits.size(); ++i) {
-        if (i == 0 || hits[i].entry != hits[i - 1].entry) out << nameOf(hits[i].entry) << '\n';
-      }
-    } else {
-      for (const TSearchHit& hit : hits) {
-        out << nameOf(hit.entry) << ':' << hit.line << ':';
-        if (hit.cutBefore || hit.cutAfter) {
-          WriteWholeLine(*state.WarStream, state.WarEntries[static_cast<std::size_t>(hit.entry)],
-                         hit.offset - hit.column, out);
+    std::vector<std::size_t> countOf(searched.size(), 0);  // with -c, by place in `searched`
+    std::size_t place = 0;
+    std::int32_t lastNamed = -1;
+    while (!search.Done() && out) {
+      for (const TSearchHit& hit : search.Step(SearchStepBytes)) {
+        ++matches;
+        if (counts) {
+          while (searched[place].first != hit.entry) ++place;
+          ++countOf[place];
+        } else if (namesOnly) {
+          if (hit.entry != lastNamed) out << nameOf(hit.entry) << '\n';
+          lastNamed = hit.entry;
         } else {
-          out.write(hit.text.data(), static_cast<std::streamsize>(hit.text.size()));
+          out << nameOf(hit.entry) << ':' << hit.line << ':';
+          if (hit.cutBefore || hit.cutAfter) {
+            WriteWholeLine(*state.WarStream, state.WarEntries[static_cast<std::size_t>(hit.entry)],
+                           hit.offset - hit.column, out);
+          } else {
+            out.write(hit.text.data(), static_cast<std::streamsize>(hit.text.size()));
+          }
+          out << '\n';
         }
-        out << '\n';
+      }
+    }
+    if (counts) {
+      for (std::size_t i = 0; i < searched.size(); ++i) {
+        out << nameOf(searched[i].first) << ':' << countOf[i] << '\n';
       }
     }
   } catch (const std::exception& failure) {
