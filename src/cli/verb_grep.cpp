@@ -1,6 +1,6 @@
 #include <exception>
 #include <ostream>
-#include <span>
+#include <string_view>
 #include <utility>
 
 #include "archive/archive_check.h"
@@ -19,36 +19,7 @@ namespace {
 // be read, an entry that cannot be searched.
 constexpr int ExitTrouble = 2;
 
-constexpr std::size_t LinePieceBytes = 64 * 1024;
 constexpr std::size_t SearchStepBytes = 1024 * 1024;
-
-// Writes the line of the entry that begins at `lineStart`, up to its CR LF or the entry's end: all
-// of it, where the search keeps only the part around the match of a long line.
-void WriteWholeLine(const TWarFile& file, const TWarDirEntry& record, std::int64_t lineStart,
-                    std::ostream& out) {
-  const std::int64_t size = std::max(record.Size, 0);
-  std::string piece;
-  bool pendingCr = false;  // the last piece ended in a CR that is not yet known to end the line
-  for (std::int64_t at = lineStart; at < size;) {
-    const std::int64_t count = std::min<std::int64_t>(size - at, LinePieceBytes);
-    piece.resize(static_cast<std::size_t>(count));
-    file.ReadExactlyAt(std::int64_t{record.Offset} + at,
-                       std::span(reinterpret_cast<std::uint8_t*>(piece.data()), piece.size()));
-    at += count;
-    if (pendingCr) {
-      if (piece.front() == '\n') return;
-      out.put('\r');
-    }
-    std::size_t end = piece.find("\r\n");
-    if (end != std::string::npos) {
-      out.write(piece.data(), static_cast<std::streamsize>(end));
-      return;
-    }
-    pendingCr = piece.back() == '\r' && at < size;
-    end = piece.size() - (pendingCr ? 1 : 0);
-    out.write(piece.data(), static_cast<std::streamsize>(end));
-  }
-}
 
 int RunGrep(VerbArgs args, std::ostream& out, std::ostream& err) {
   TVerbParser parser(GrepVerb);
@@ -141,8 +112,10 @@ int RunGrep(VerbArgs args, std::ostream& out, std::ostream& err) {
         } else {
           out << nameOf(hit.entry) << ':' << hit.line << ':';
           if (hit.cutBefore || hit.cutAfter) {
-            WriteWholeLine(*state.WarStream, state.WarEntries[static_cast<std::size_t>(hit.entry)],
-                           hit.offset - hit.column, out);
+            ReadWholeLine(*state.WarStream, state.WarEntries[static_cast<std::size_t>(hit.entry)],
+                          hit.offset - hit.column, [&out](std::string_view bytes) {
+                            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+                          });
           } else {
             out.write(hit.text.data(), static_cast<std::streamsize>(hit.text.size()));
           }
