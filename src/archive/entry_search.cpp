@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <span>
-#include <string>
 #include <stdexcept>
+#include <string>
 
 namespace tarvex {
 
