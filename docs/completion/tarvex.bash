@@ -86,8 +86,8 @@ _tarvex() {
   local cur prev words cword
   _init_completion || return
 
-  local verbs="list extract cat export check info import add delete rename move paste compact pack decode
-    demo"
+  local verbs="list extract cat grep export check info import add delete rename move paste compact
+    pack decode demo"
   if ((cword == 1)); then
     mapfile -t COMPREPLY < <(compgen -W "$verbs help --help --version" -- "$cur")
     return
@@ -101,6 +101,7 @@ _tarvex() {
   case $verb in
     list | check | info) options="--json" ;;
     cat) options="--name --index -i --ignore-case" ;;
+    grep) options="-l --files-with-matches -c --count -a --all-entries --name --index -i --ignore-case" ;;
     extract | export) options="-o --force --no-clobber --name --index -i --ignore-case" ;;
     compact) options="-o --force --no-clobber --dry-run" ;;
     import) options="--yes --dry-run --name --index -i --ignore-case" ;;
@@ -145,15 +146,21 @@ _tarvex() {
     operands=("${operands[@]:1}")
   fi
 
+  # grep's first operand is its PATTERN, which nothing can offer.
+  if [[ $verb == grep ]]; then
+    ((${#operands[@]} == 0)) && [[ $prev != --name ]] && return
+    operands=("${operands[@]:1}")
+  fi
+
   local archive=${operands[0]-}
   local entries=no
   case $verb in
-    extract | export | cat | import | paste | pack | delete | rename | move)
+    extract | export | cat | grep | import | paste | pack | delete | rename | move)
       [[ $prev == --name ]] && entries=yes
       ;;
   esac
   case $verb in
-    extract | export | cat | delete) ((${#operands[@]} >= 1)) && entries=yes ;;
+    extract | export | cat | grep | delete) ((${#operands[@]} >= 1)) && entries=yes ;;
     import | paste | rename | move) ((${#operands[@]} == 1)) && entries=yes ;;
     pack) [[ ${words[2]} == build ]] && ((${#operands[@]} >= 2)) && entries=yes ;;
   esac

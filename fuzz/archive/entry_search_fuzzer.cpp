@@ -1,6 +1,7 @@
 // Searches the entries of a fuzzed archive for a fuzzed pattern, in one go and a piece at a time,
 // and checks both against a plain search of each entry's bytes split at CR LF: the same lines,
-// at the same columns, each line's text holding the match.
+// at the same columns, each line's text holding the match, and the whole line read a piece at a
+// time the same as the plain one.
 // Input: flags (1 byte: bit 0 case sensitive, bit 1 every entry), the pattern's length (1 byte),
 // the pattern, then the archive.
 #include <cstdint>
@@ -41,8 +42,10 @@ struct TLineHit {
 
 // The lines of the entry's bytes that hold the pattern, by a search of each line alone.
 void PlainSearch(std::int32_t entry, const std::vector<std::uint8_t>& bytes,
-                 const std::string& needle, bool caseSensitive, std::vector<TLineHit>& hits) {
-  const std::string text = Folded(std::string(bytes.begin(), bytes.end()), caseSensitive);
+                 const std::string& needle, bool caseSensitive, std::vector<TLineHit>& hits,
+                 std::vector<std::string>& lines) {
+  const std::string original(bytes.begin(), bytes.end());
+  const std::string text = Folded(original, caseSensitive);
   std::int64_t line = 1;
   std::size_t start = 0;
   while (true) {
@@ -50,7 +53,10 @@ void PlainSearch(std::int32_t entry, const std::vector<std::uint8_t>& bytes,
     const std::string_view current = std::string_view(text).substr(
         start, end == std::string::npos ? std::string::npos : end - start);
     const std::size_t at = current.find(needle);
-    if (at != std::string_view::npos) hits.push_back({entry, line, static_cast<std::int64_t>(at)});
+    if (at != std::string_view::npos) {
+      hits.push_back({entry, line, static_cast<std::int64_t>(at)});
+      lines.push_back(original.substr(start, current.size()));
+    }
     if (end == std::string::npos) break;
     start = end + 2;
     ++line;
@@ -80,7 +86,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     const std::vector<tarvex::TNewEntry> entries = {
         {"UNITS.STR", Bytes("Knight\r\nthe knight\r\n\rknight\n")},
         {"MAP.DAT", Bytes("knight in data")},
-        {"HINTS.TIP", Bytes(std::string(70000, 'k') + "knight\r")}};
+        {"HINTS.TIP", Bytes(std::string(70000, 'k') + "knight\r")},
+        {"SPLIT.VOL", Bytes("knight" + std::string(65529, 'k') + "\r\nknight\rk")}};
     tarvex::fuzzing::WriteSeed(folder, "case", Seed(1, "knight", entries));
     tarvex::fuzzing::WriteSeed(folder, "nocase_all", Seed(2, "KNIGHT", entries));
     tarvex::fuzzing::WriteSeed(folder, "one_byte", Seed(0, "k", entries));
@@ -123,12 +130,13 @@ int SearchAndCompare(tarvex::TVarConst& state, const std::string& pattern, bool 
                      bool allEntries) {
   std::vector<std::pair<std::int32_t, tarvex::TWarDirEntry>> entries;
   std::vector<TLineHit> expected;
+  std::vector<std::string> lines;
   const std::string needle = Folded(pattern, caseSensitive);
   for (const std::int32_t index :
        tarvex::SearchedEntries(state.WarEntries, state.EntryCount, allEntries)) {
     entries.emplace_back(index, state.WarEntries[static_cast<std::size_t>(index)]);
     tarvex::ReadEntry(state, index);
-    PlainSearch(index, state.EntryBuffer, needle, caseSensitive, expected);
+    PlainSearch(index, state.EntryBuffer, needle, caseSensitive, expected, lines);
   }
   const tarvex::TSearchOptions options{pattern, caseSensitive, allEntries};
   tarvex::TEntrySearch whole(*state.WarStream, entries, options);
@@ -146,6 +154,12 @@ int SearchAndCompare(tarvex::TVarConst& state, const std::string& pattern, bool 
     Check(hit.text.size() <= tarvex::HitLineBytes);
     Check(hit.text.find("\r\n") == std::string::npos);
     Check(hit.cutAfter || Folded(hit.text, caseSensitive).find(needle) != std::string::npos);
+    std::string whole;
+    tarvex::ReadWholeLine(*state.WarStream, state.WarEntries[static_cast<std::size_t>(hit.entry)],
+                          hit.offset - hit.column,
+                          [&whole](std::string_view bytes) { whole.append(bytes); });
+    Check(whole == lines[i]);
+    Check(hit.cutBefore || hit.cutAfter || whole == hit.text);
   }
   return 0;
 }

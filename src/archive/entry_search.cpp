@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 #include <stdexcept>
+#include <string>
 
 namespace tarvex {
 
@@ -169,6 +170,31 @@ TSearchHit TEntrySearch::HitAt(std::int64_t offset) const {
   }
   hit.text = std::move(text);
   return hit;
+}
+
+void ReadWholeLine(const TWarFile& file, const TWarDirEntry& record, std::int64_t lineStart,
+                   const std::function<void(std::string_view)>& sink) {
+  const std::int64_t size = std::max(record.Size, 0);
+  std::string piece;
+  bool pendingCr = false;  // the last piece ended in a CR that may begin the line's CR LF
+  for (std::int64_t at = std::max<std::int64_t>(lineStart, 0); at < size;) {
+    const std::int64_t count = std::min<std::int64_t>(size - at, PieceBytes);
+    piece.resize(static_cast<std::size_t>(count));
+    file.ReadExactlyAt(std::int64_t{record.Offset} + at,
+                       std::span(reinterpret_cast<std::uint8_t*>(piece.data()), piece.size()));
+    at += count;
+    if (pendingCr) {
+      if (piece.front() == '\n') return;
+      sink("\r");
+    }
+    const std::size_t end = piece.find("\r\n");
+    if (end != std::string::npos) {
+      sink(std::string_view(piece).substr(0, end));
+      return;
+    }
+    pendingCr = piece.back() == '\r' && at < size;
+    sink(std::string_view(piece).substr(0, piece.size() - (pendingCr ? 1 : 0)));
+  }
 }
 
 }  // namespace tarvex

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -90,6 +91,13 @@ class TEntrySearch {
   std::int64_t lineStart_ = 0;
   std::int64_t lastHitLine_ = 0;
 };
+
+// Hands `sink` the line of the entry that begins at `lineStart` (a hit's offset less its
+// column), up to its CR LF or the entry's end, a piece at a time: the whole of what a hit's text
+// keeps only HitLineBytes of. Holds no more of it than one piece. Read failures throw
+// StreamError.
+void ReadWholeLine(const TWarFile& file, const TWarDirEntry& record, std::int64_t lineStart,
+                   const std::function<void(std::string_view)>& sink);
 
 // A byte in the lower case of the 8-bit code page (Latin-1): A-Z and the accented capitals.
 std::uint8_t FoldedByte(std::uint8_t byte);

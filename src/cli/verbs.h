@@ -26,6 +26,8 @@ struct TVerb {
   std::string_view name;
   std::string_view usage;  // the whole --help text of the verb
   int (*run)(VerbArgs args, std::ostream& out, std::ostream& err);
+  // What the verb exits with when it throws or its output cannot be written.
+  int troubleStatus = ExitFailed;
 };
 
 // One verb per file; each defines its entry here.
@@ -40,6 +42,7 @@ extern const TVerb CheckVerb;
 extern const TVerb CompactVerb;
 extern const TVerb ExportVerb;
 extern const TVerb CatVerb;
+extern const TVerb GrepVerb;
 extern const TVerb InfoVerb;
 extern const TVerb AddVerb;
 extern const TVerb DeleteVerb;

@@ -118,6 +118,12 @@ TEST_F(Conventions, OptionsNamesPatternsAndExitStatus) {
       {{"cat", "$A", "DUP.DAT"}, 0, "xy", ""},
       {{"cat", "$A", "A.TXT", "NOPE.DAT"}, 1, "", "tarvex cat: no entry named NOPE.DAT"},
       {{"cat", "$A"}, 2, "", "ENTRY"},
+      // grep: a line found is 0, none 1, trouble 2; .TXT is no text entry, so -a searches it.
+      // Lines end at CR LF: the lone LF is the line's last byte, printed as it is.
+      {{"grep", "-a", "grep", "$A"}, 0, "A.TXT:1:hello grep\n\n", ""},
+      {{"grep", "grep", "$A"}, 1, "", ""},
+      {{"grep", "-a", "grep", "$A", "NOPE.DAT"}, 2, "", "tarvex grep: no entry named NOPE.DAT"},
+      {{"grep", "x", "$D"}, 2, "", "it is a folder, not an archive"},
       {{"info", "$A"}, 0, "entries: 6\ntable: 6 of 3000 entries, 0% full\n", "", true},
       {{"info", "$A", "--json"}, 0, "{\"entries\":6,\"table_size\":3000,", "", true},
       {{"info"}, 2, "", "ARCHIVE"},

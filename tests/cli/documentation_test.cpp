@@ -120,6 +120,10 @@ TEST(Documentation, TheCompletionOffersVerbsOptionsAndEntryNames) {
       {"tarvex pack build " + archive + " p.tup TI", "TITLE.BMP|"},
       {"tarvex pack apply " + archive + " ''", "<files >|"},
       {"tarvex compact ''", "<files @(dir|DIR)>|"},
+      {"tarvex grep ''", ""},
+      {"tarvex grep -i word ''", "<files @(dir|DIR)>|"},
+      {"tarvex grep word " + archive + " T", "TEXT.STR|TITLE.BMP|"},
+      {"tarvex grep word " + archive + " --name A", "A.DAT|"},
   };
   for (const auto& [line, offers] : cases) EXPECT_EQ(Offers(line), offers) << line;
 }
