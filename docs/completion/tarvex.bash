@@ -86,7 +86,7 @@ _tarvex() {
   local cur prev words cword
   _init_completion || return
 
-  local verbs="list extract cat export check info import paste compact pack decode demo"
+  local verbs="list extract cat export check info diff import paste compact pack decode demo"
   if ((cword == 1)); then
     mapfile -t COMPREPLY < <(compgen -W "$verbs help --help --version" -- "$cur")
     return
@@ -98,19 +98,26 @@ _tarvex() {
 
   local verb=${words[1]} options=""
   case $verb in
-    list | check | info) options="--json" ;;
+    list | check | info | diff) options="--json" ;;
     cat) options="--name --index -i --ignore-case" ;;
     extract | export) options="-o --force --no-clobber --name --index -i --ignore-case" ;;
     compact) options="-o --force --no-clobber --dry-run" ;;
     import) options="--yes --dry-run --name --index -i --ignore-case" ;;
     paste) options="--plain --yes --dry-run --name --index -i --ignore-case" ;;
-    pack) options="--all --yes --force --no-clobber --dry-run --name --index -i --ignore-case" ;;
+    pack)
+      options="--all --changed-from --yes --force --no-clobber --dry-run --name --index -i"
+      options+=" --ignore-case"
+      ;;
     decode) options="--bmp --pcx -o --force --no-clobber" ;;
     demo) options="--force --no-clobber" ;;
     *) return ;;
   esac
   options+=" --quiet --verbose"
 
+  if [[ $prev == --changed-from ]]; then
+    _filedir '@(dir|DIR)'
+    return
+  fi
   if [[ $prev == -o ]]; then
     case $verb in
       extract | export) _filedir -d ;;
@@ -124,11 +131,11 @@ _tarvex() {
     return
   fi
 
-  # The operands so far, without options and the file after -o.
+  # The operands so far, without options and the files after -o and --changed-from.
   local operands=() i
   for ((i = 2; i < cword; i++)); do
     case ${words[i]} in
-      -o) ((i++)) ;;
+      -o | --changed-from) ((i++)) ;;
       -*) ;;
       *) operands+=("${words[i]}") ;;
     esac
@@ -157,7 +164,7 @@ _tarvex() {
     _tarvex_complete_entries "$archive" "$cur"
     return
   fi
-  if ((${#operands[@]} == 0)); then
+  if ((${#operands[@]} == 0)) || { [[ $verb == diff ]] && ((${#operands[@]} == 1)); }; then
     case $verb in
       decode) _filedir '@(bmp|BMP|pcx|PCX)' ;;
       *) _filedir '@(dir|DIR)' ;;

@@ -17,9 +17,9 @@ namespace tarvex::cli {
 
 namespace {
 
-const TVerb* const Verbs[] = {&ListVerb,    &ExtractVerb, &CatVerb,    &ExportVerb,
-                              &CheckVerb,   &InfoVerb,    &ImportVerb, &PasteVerb,
-                              &CompactVerb, &PackVerb,    &DecodeVerb, &DemoVerb};
+const TVerb* const Verbs[] = {&ListVerb, &ExtractVerb, &CatVerb,    &ExportVerb, &CheckVerb,
+                              &InfoVerb, &DiffVerb,    &ImportVerb, &PasteVerb,  &CompactVerb,
+                              &PackVerb, &DecodeVerb,  &DemoVerb};
 
 // A verb's usage begins with its synopsis lines; the indented lines after them explain it.
 void PrintSynopsis(const TVerb& verb, std::ostream& out) {
@@ -47,7 +47,7 @@ void PrintOverview(std::ostream& out) {
          "Every verb takes -q (--quiet: only errors on standard error, data still on standard\n"
          "output) and --verbose. A file already there is replaced only with --force; -n\n"
          "(--no-clobber) keeps it. --dry-run tells what a write would do and writes nothing.\n"
-         "\nExit status (decode: see its --help):\n"
+         "\nExit status (decode and diff: see their --help):\n"
          "  0  done\n"
          "  1  failed: nothing, or not everything, changed; the message says which\n"
          "  2  usage error\n"
@@ -184,7 +184,7 @@ int RunTarvex(const std::vector<std::string>& args, std::istream& in, std::ostre
       out << verb->usage;
       return out.flush() ? ExitDone : ExitFailed;
     }
-    int status = ExitFailed;
+    int status = verb->failedStatus;
     try {
       status = verb->run(rest, out, err);
     } catch (const std::exception& failure) {
@@ -193,7 +193,7 @@ int RunTarvex(const std::vector<std::string>& args, std::istream& in, std::ostre
     // Output that never arrived (a full disk, a closed pipe) is a failure like any other.
     if (!out.flush()) {
       err << "tarvex " << verb->name << ": cannot write the output\n";
-      return ExitFailed;
+      return verb->failedStatus;
     }
     return status;
   }

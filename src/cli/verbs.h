@@ -26,6 +26,9 @@ struct TVerb {
   std::string_view name;
   std::string_view usage;  // the whole --help text of the verb
   int (*run)(VerbArgs args, std::ostream& out, std::ostream& err);
+  // The status of a failure the verb does not catch itself: an error thrown, or output that did
+  // not arrive. diff, whose 1 means "they differ", answers 2.
+  int failedStatus = ExitFailed;
 };
 
 // One verb per file; each defines its entry here.
@@ -41,6 +44,7 @@ extern const TVerb CompactVerb;
 extern const TVerb ExportVerb;
 extern const TVerb CatVerb;
 extern const TVerb InfoVerb;
+extern const TVerb DiffVerb;
 
 // Every verb, in the order --help lists them.
 std::span<const TVerb* const> AllVerbs();
