@@ -90,6 +90,7 @@ TF_Main::TF_Main(TVarConst& state, std::unique_ptr<TWindowServices> services, QW
   SB = new TStatusBar(this);
   SB->setObjectName("SB");
   setStatusBar(SB);
+  BuildComparison();
   BuildKeyboardAndAccess();
   InitAll();
 }
@@ -535,7 +536,10 @@ QList<QAction*> TF_Main::CommandActions() const {
           M_Zoom800,
           M_ZoomIn,
           M_ZoomOut,
-          M_Hex};
+          M_Hex,
+          M_CompareWith,
+          M_SelectChanged,
+          M_OnlyDifferences};
 }
 
 bool TF_Main::IsWindowShortcut(const QKeySequence& keys) const {

@@ -116,9 +116,13 @@ void TF_Main::RefreshAccessibleRows() {
     if (index < 0 || index >= state_.EntryCount) continue;
     const std::int32_t size = state_.WarEntries[static_cast<std::size_t>(index)].Size;
     const bool written = written_.count(index) != 0;
+    const TEntryDifference difference = DifferenceOf(index);
     const QString reading = item->text() + QStringLiteral(", ") +
                             QString::fromStdString(FormatThousands(size)) + tr(" bytes") +
-                            (written ? tr(", written") : QString());
+                            (written ? tr(", written") : QString()) +
+                            (difference == TEntryDifference::Changed ? tr(", changed")
+                             : difference == TEntryDifference::Added ? tr(", added")
+                                                                     : QString());
     if (item->data(Qt::AccessibleTextRole).toString() != reading) {
       item->setData(Qt::AccessibleTextRole, reading);
     }

@@ -417,6 +417,12 @@ void TF_Main::EntryListReset() {
     LV->addItem(row);
   }
   RefreshListFacts();
+  // Another archive ends the comparison; the same one read again (Undo) is compared anew.
+  if (rereadingDirectory_) {
+    CompareAgain();
+  } else {
+    EndComparison();
+  }
   ApplyFilter();
   // The editor's text and the picture on display belong to the archive that was open: neither may
   // be written back into this one.
