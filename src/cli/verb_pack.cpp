@@ -98,7 +98,8 @@ TChangedEntries ChangedFrom(const std::string& olderPath, const std::string& pac
   frontEnd.printStatus = false;
   if (!OpenArchiveForReading(olderPath, older, frontEnd, err)) return changed;
   std::error_code ignored;
-  if (std::filesystem::equivalent(packPath, olderPath, ignored)) {
+  if (std::filesystem::equivalent(platform::Utf8Path(packPath), platform::Utf8Path(olderPath),
+                                  ignored)) {
     err << "tarvex pack: " << packPath << " is the archive --changed-from names\n";
     return changed;
   }
