@@ -8,7 +8,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QVBoxLayout>
-#include <algorithm>
 #include <exception>
 #include <filesystem>
 
@@ -30,6 +29,13 @@ class TComparedFrontEnd : public TQuietFrontEnd {
  public:
   void SetStatusText(const std::string& text) override { status = text; }
   std::string status;
+};
+
+// The panel's list: a strip of a few rows under the list and the viewer, not half the window.
+class TRemovedList : public QListWidget {
+ public:
+  using QListWidget::QListWidget;
+  QSize sizeHint() const override { return {160, 4 * EntryRowHeight}; }
 };
 
 }  // namespace
@@ -67,7 +73,7 @@ void TF_Main::BuildComparison() {
   L_RemovedFrom->setObjectName("L_RemovedFrom");
   L_RemovedFrom->setWordWrap(true);
   layout->addWidget(L_RemovedFrom);
-  L_Removed = new QListWidget(panel);
+  L_Removed = new TRemovedList(panel);
   L_Removed->setObjectName("L_Removed");
   L_Removed->setSelectionMode(QAbstractItemView::ExtendedSelection);
   L_RemovedFrom->setBuddy(L_Removed);
@@ -220,8 +226,11 @@ void TF_Main::ShowDifferences() {
   }
   if (comparedWith_) {
     const QString name = QFileInfo(PathFromCore(*comparedWith_)).fileName();
-    M_OnlyDifferences->setEnabled(true);
-    M_SelectChanged->setEnabled(true);
+    // A long command (a pack applied) holds them off; its end gives them back.
+    if (!LongCommandRunning()) {
+      M_OnlyDifferences->setEnabled(true);
+      M_SelectChanged->setEnabled(true);
+    }
     D_Removed->setWindowTitle(tr("Removed Entries (%1)").arg(removedNames_.size()));
     L_RemovedFrom->setText(removedNames_.isEmpty()
                                ? tr("Every entry of %1 is in this archive.").arg(name)
@@ -229,11 +238,7 @@ void TF_Main::ShowDifferences() {
     L_Removed->clear();
     L_Removed->addItems(removedNames_);
     L_Removed->setAccessibleName(tr("Entries removed since %1").arg(name));
-    if (D_Removed->isHidden()) {
-      D_Removed->show();
-      // A strip under the list and the viewer, not half the window.
-      resizeDocks({D_Removed}, {std::max(60, height() / 5)}, Qt::Vertical);
-    }
+    D_Removed->show();
   }
   RefreshAccessibleRows();
   ApplyFilter();
