@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>TPaletteChoice</name>
+    <message>
+        <source>%1 has colours that are not in the palette of %2.</source>
+        <translation>%1 hat Farben, die nicht in der Palette von %2 sind.</translation>
+    </message>
+    <message>
+        <source>Keep the entry&apos;s palette, so that the game&apos;s other pictures that share it stay right, or give the picture a new palette of its own?</source>
+        <translation>Die Palette des Eintrags behalten, damit die anderen Bilder des Spiels, die sie teilen, richtig bleiben, oder dem Bild eine eigene neue Palette geben?</translation>
+    </message>
+    <message>
+        <source>Keep the entry&apos;s palette</source>
+        <translation>Palette des Eintrags behalten</translation>
+    </message>
+    <message>
+        <source>New palette</source>
+        <translation>Neue Palette</translation>
+    </message>
+    <message>
+        <source>Dither (Floyd-Steinberg)</source>
+        <translation>Rastern (Floyd-Steinberg)</translation>
+    </message>
+</context>
+<context>
     <name>tarvex::CoreText</name>
     <message>
         <source>DONE! Tarvanix Data File Updated! - %1 bytes written.</source>
@@ -262,6 +285,118 @@ Beiseitelegen? Es wird in %3.foreign-1 (oder die nächste freie Nummer) umbenann
 It stays where it is, and no change can be written.</source>
         <translation>%1<byte value="xd"/>
 Es bleibt, wo es ist, und keine Änderung lässt sich schreiben.</translation>
+    </message>
+    <message>
+        <source>Tarvanix WAR file Updated! - 1 entry added</source>
+        <translation>Tarvanix-WAR-Datei aktualisiert! - 1 Eintrag hinzugefügt</translation>
+    </message>
+    <message>
+        <source>Tarvanix WAR file Updated! - %1 entries added</source>
+        <translation>Tarvanix-WAR-Datei aktualisiert! - %1 Einträge hinzugefügt</translation>
+    </message>
+    <message>
+        <source>1 entry of this pack is not in the archive: add it?</source>
+        <translation>1 Eintrag dieses Pakets ist nicht im Archiv: hinzufügen?</translation>
+    </message>
+    <message>
+        <source>%1 entries of this pack are not in the archive: add them?</source>
+        <translation>%1 Einträge dieses Pakets sind nicht im Archiv: hinzufügen?</translation>
+    </message>
+    <message>
+        <source>%1 entries added</source>
+        <translation>%1 Einträge hinzugefügt</translation>
+    </message>
+    <message>
+        <source>%1 added</source>
+        <translation>%1 hinzugefügt</translation>
+    </message>
+    <message>
+        <source>%1 entries deleted</source>
+        <translation>%1 Einträge gelöscht</translation>
+    </message>
+    <message>
+        <source>%1 deleted</source>
+        <translation>%1 gelöscht</translation>
+    </message>
+    <message>
+        <source>%1 renamed to %2</source>
+        <translation>%1 umbenannt in %2</translation>
+    </message>
+    <message>
+        <source>%1 moved to entry %2</source>
+        <translation>%1 an Eintrag %2 verschoben</translation>
+    </message>
+    <message>
+        <source>Add %1</source>
+        <translation>%1 hinzufügen</translation>
+    </message>
+    <message>
+        <source>Delete %1</source>
+        <translation>%1 löschen</translation>
+    </message>
+    <message>
+        <source>Rename %1</source>
+        <translation>%1 umbenennen</translation>
+    </message>
+    <message>
+        <source>Move %1</source>
+        <translation>%1 verschieben</translation>
+    </message>
+    <message>
+        <source>No archive is open</source>
+        <translation>Kein Archiv ist geöffnet</translation>
+    </message>
+    <message>
+        <source>%1 was opened read-only: no change can be written</source>
+        <translation>%1 wurde schreibgeschützt geöffnet: keine Änderung kann geschrieben werden</translation>
+    </message>
+    <message>
+        <source>ERROR! The archive already has an entry named %1: to replace its bytes, import the file into it<byte value="xd"/>
+Nothing was added.</source>
+        <translation>FEHLER! Das Archiv hat schon einen Eintrag namens %1: um seine Bytes zu ersetzen, importieren Sie die Datei in ihn<byte value="xd"/>
+Nichts wurde hinzugefügt.</translation>
+    </message>
+    <message>
+        <source>ERROR! The archive already has an entry named %1: to replace its bytes, import the file into it<byte value="xd"/>
+Nothing was renamed.</source>
+        <translation>FEHLER! Das Archiv hat schon einen Eintrag namens %1: um seine Bytes zu ersetzen, importieren Sie die Datei in ihn<byte value="xd"/>
+Nichts wurde umbenannt.</translation>
+    </message>
+    <message>
+        <source>ERROR! %1 is longer than the 36 bytes an entry&apos;s name may have<byte value="xd"/>
+Nothing was renamed.</source>
+        <translation>FEHLER! %1 ist länger als die 36 Bytes, die der Name eines Eintrags haben darf<byte value="xd"/>
+Nichts wurde umbenannt.</translation>
+    </message>
+    <message>
+        <source>ERROR! %1 is longer than the 36 bytes an entry&apos;s name may have<byte value="xd"/>
+Nothing was added.</source>
+        <translation>FEHLER! %1 ist länger als die 36 Bytes, die der Name eines Eintrags haben darf<byte value="xd"/>
+Nichts wurde hinzugefügt.</translation>
+    </message>
+    <message>
+        <source>ERROR! An entry&apos;s name cannot be empty<byte value="xd"/>
+Nothing was renamed.</source>
+        <translation>FEHLER! Der Name eines Eintrags darf nicht leer sein<byte value="xd"/>
+Nichts wurde umbenannt.</translation>
+    </message>
+    <message>
+        <source>ERROR! An archive holds at most 3000 entries; this one has %1<byte value="xd"/>
+Nothing was added.</source>
+        <translation>FEHLER! Ein Archiv fasst höchstens 3000 Einträge; dieses hat %1<byte value="xd"/>
+Nichts wurde hinzugefügt.</translation>
+    </message>
+    <message>
+        <source>ERROR! No free space on your disk<byte value="xd"/>
+Nothing was changed.</source>
+        <translation>FEHLER! Kein freier Platz auf dem Datenträger<byte value="xd"/>
+Nichts wurde geändert.</translation>
+    </message>
+    <message>
+        <source>ERROR! %1 is given twice: an archive&apos;s new entries need names of their own<byte value="xd"/>
+Nothing was added.</source>
+        <translation>FEHLER! %1 ist zweimal angegeben: die neuen Einträge eines Archivs brauchen eigene Namen<byte value="xd"/>
+Nichts wurde hinzugefügt.</translation>
     </message>
 </context>
 <context>
@@ -734,6 +869,118 @@ In dieser Sitzung geschrieben</translation>
         <translation>%1 von %2 Bildern exportiert nach %3</translation>
     </message>
     <message>
+        <source>Export Pa&amp;lette...</source>
+        <translation>Pa&amp;lette exportieren...</translation>
+    </message>
+    <message>
+        <source>&amp;Palette</source>
+        <translation>&amp;Palette</translation>
+    </message>
+    <message>
+        <source>Find in &amp;Texts...</source>
+        <translation>In &amp;Texten suchen...</translation>
+    </message>
+    <message>
+        <source>No picture on display</source>
+        <translation>Kein Bild angezeigt</translation>
+    </message>
+    <message>
+        <source>The picture has no palette: %1 bits per pixel</source>
+        <translation>Das Bild hat keine Palette: %1 Bit pro Pixel</translation>
+    </message>
+    <message>
+        <source>The picture has no palette</source>
+        <translation>Das Bild hat keine Palette</translation>
+    </message>
+    <message>
+        <source>%1 bits per pixel</source>
+        <translation>%1 Bit pro Pixel</translation>
+    </message>
+    <message>
+        <source>, a palette of %1 colours</source>
+        <translation>, eine Palette von %1 Farben</translation>
+    </message>
+    <message>
+        <source>, no palette</source>
+        <translation>, keine Palette</translation>
+    </message>
+    <message>
+        <source>, not compressed</source>
+        <translation>, nicht komprimiert</translation>
+    </message>
+    <message>
+        <source>, RLE compressed</source>
+        <translation>, RLE-komprimiert</translation>
+    </message>
+    <message>
+        <source>, RLE8 compressed</source>
+        <translation>, RLE8-komprimiert</translation>
+    </message>
+    <message>
+        <source>, RLE4 compressed</source>
+        <translation>, RLE4-komprimiert</translation>
+    </message>
+    <message>
+        <source>, bit fields, not compressed</source>
+        <translation>, Bitfelder, nicht komprimiert</translation>
+    </message>
+    <message>
+        <source>%1: %2 colours</source>
+        <translation>%1: %2 Farben</translation>
+    </message>
+    <message>
+        <source>Palette Not Exported: </source>
+        <translation>Palette nicht exportiert: </translation>
+    </message>
+    <message>
+        <source>Palette Files</source>
+        <translation>Palettendateien</translation>
+    </message>
+    <message>
+        <source>Palette Not Exported: the file name ends in neither .pal, .gpl nor .act</source>
+        <translation>Palette nicht exportiert: der Dateiname endet weder auf .pal noch auf .gpl oder .act</translation>
+    </message>
+    <message>
+        <source> Palette Exported to </source>
+        <translation> Palette exportiert nach </translation>
+    </message>
+    <message>
+        <source> Not Imported</source>
+        <translation> Nicht importiert</translation>
+    </message>
+    <message>
+        <source>&amp;Add Files...</source>
+        <translation>Dateien &amp;hinzufügen...</translation>
+    </message>
+    <message>
+        <source>&amp;Delete...</source>
+        <translation>&amp;Löschen...</translation>
+    </message>
+    <message>
+        <source>&amp;Rename</source>
+        <translation>&amp;Umbenennen</translation>
+    </message>
+    <message>
+        <source>Move U&amp;p</source>
+        <translation>Nach &amp;oben verschieben</translation>
+    </message>
+    <message>
+        <source>Move Do&amp;wn</source>
+        <translation>Nach unte&amp;n verschieben</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation>und %1 weitere</translation>
+    </message>
+    <message>
+        <source>Delete this entry from the archive?%1</source>
+        <translation>Diesen Eintrag aus dem Archiv löschen?%1</translation>
+    </message>
+    <message>
+        <source>Delete these %1 entries from the archive?%2</source>
+        <translation>Diese %1 Einträge aus dem Archiv löschen?%2</translation>
+    </message>
+    <message>
         <source>, changed</source>
         <translation>, geändert</translation>
     </message>
@@ -819,6 +1066,24 @@ Hinzugefügt: das verglichene Archiv hat keinen solchen Eintrag</translation>
     </message>
 </context>
 <context>
+    <name>tarvex::TPaletteGrid</name>
+    <message>
+        <source>Index %1: %2, %3, %4</source>
+        <translation>Index %1: %2, %3, %4</translation>
+    </message>
+    <message>
+        <source> (unused)</source>
+        <translation> (unbenutzt)</translation>
+    </message>
+</context>
+<context>
+    <name>tarvex::TPaletteWindow</name>
+    <message>
+        <source>Palette</source>
+        <translation>Palette</translation>
+    </message>
+</context>
+<context>
     <name>tarvex::TStatusBar</name>
     <message>
         <source>Message</source>
@@ -827,6 +1092,105 @@ Hinzugefügt: das verglichene Archiv hat keinen solchen Eintrag</translation>
     <message>
         <source>Size of the selection</source>
         <translation>Größe der Auswahl</translation>
+    </message>
+</context>
+<context>
+    <name>tarvex::TTextSearchPanel</name>
+    <message>
+        <source>Find in Texts</source>
+        <translation>In Texten suchen</translation>
+    </message>
+    <message>
+        <source>Text to find in the entries</source>
+        <translation>In den Einträgen zu suchender Text</translation>
+    </message>
+    <message>
+        <source>Text to find</source>
+        <translation>Zu suchender Text</translation>
+    </message>
+    <message>
+        <source>&amp;Match case</source>
+        <translation>&amp;Groß-/Kleinschreibung beachten</translation>
+    </message>
+    <message>
+        <source>&amp;Every entry&apos;s bytes</source>
+        <translation>&amp;Alle Einträge (ihre Bytes)</translation>
+    </message>
+    <message>
+        <source>Fin&amp;d</source>
+        <translation>Su&amp;chen</translation>
+    </message>
+    <message>
+        <source>S&amp;top</source>
+        <translation>Anhal&amp;ten</translation>
+    </message>
+    <message>
+        <source>Entry</source>
+        <translation>Eintrag</translation>
+    </message>
+    <message>
+        <source>Line</source>
+        <translation>Zeile</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>Lines found</source>
+        <translation>Gefundene Zeilen</translation>
+    </message>
+    <message>
+        <source>Search stopped</source>
+        <translation>Suche angehalten</translation>
+    </message>
+    <message>
+        <source>No archive is open</source>
+        <translation>Kein Archiv geöffnet</translation>
+    </message>
+    <message>
+        <source>Type the text to find</source>
+        <translation>Geben Sie den zu suchenden Text ein</translation>
+    </message>
+    <message>
+        <source>The text holds characters outside the 8-bit code page</source>
+        <translation>Der Text enthält Zeichen außerhalb der 8-Bit-Codepage</translation>
+    </message>
+    <message>
+        <source>The text to find cannot hold a line break</source>
+        <translation>Der zu suchende Text kann keinen Zeilenumbruch enthalten</translation>
+    </message>
+    <message>
+        <source>Searching...</source>
+        <translation>Suche läuft...</translation>
+    </message>
+    <message>
+        <source>Search stopped: the archive was closed</source>
+        <translation>Suche angehalten: das Archiv wurde geschlossen</translation>
+    </message>
+    <message>
+        <source>Search stopped: %1</source>
+        <translation>Suche angehalten: %1</translation>
+    </message>
+    <message>
+        <source>%1; the first %2 lines are listed, the search stopped there</source>
+        <translation>%1; die ersten %2 Zeilen sind aufgeführt, dort hielt die Suche an</translation>
+    </message>
+    <message>
+        <source>Not found</source>
+        <translation>Nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Searching... %1 %, %2</source>
+        <translation>Suche läuft... %1 %, %2</translation>
+    </message>
+    <message>
+        <source>Lines found: %1, entries: %2</source>
+        <translation>Gefundene Zeilen: %1, Einträge: %2</translation>
+    </message>
+    <message>
+        <source>Search stopped: the archive changed</source>
+        <translation>Suche angehalten: das Archiv hat sich geändert</translation>
     </message>
 </context>
 </TS>

@@ -86,7 +86,8 @@ _tarvex() {
   local cur prev words cword
   _init_completion || return
 
-  local verbs="list extract cat export check info diff import paste compact pack decode demo"
+  local verbs="list extract cat export check info diff import add delete rename move paste compact
+    pack decode demo"
   if ((cword == 1)); then
     mapfile -t COMPREPLY < <(compgen -W "$verbs help --help --version" -- "$cur")
     return
@@ -103,10 +104,12 @@ _tarvex() {
     extract | export) options="-o --force --no-clobber --name --index -i --ignore-case" ;;
     compact) options="-o --force --no-clobber --dry-run" ;;
     import) options="--yes --dry-run --name --index -i --ignore-case" ;;
-    paste) options="--plain --yes --dry-run --name --index -i --ignore-case" ;;
+    add) options="--name --dry-run" ;;
+    delete | rename | move) options="--dry-run --name --index -i --ignore-case" ;;
+    paste) options="--plain --keep-palette --dither --yes --dry-run --name --index -i --ignore-case" ;;
     pack)
-      options="--all --changed-from --yes --force --no-clobber --dry-run --name --index -i"
-      options+=" --ignore-case"
+      options="--all --changed-from --yes --add-missing --force --no-clobber --dry-run --name"
+      options+=" --index -i --ignore-case"
       ;;
     decode) options="--bmp --pcx -o --force --no-clobber" ;;
     demo) options="--force --no-clobber" ;;
@@ -152,11 +155,13 @@ _tarvex() {
   local archive=${operands[0]-}
   local entries=no
   case $verb in
-    extract | export | cat | import | paste | pack) [[ $prev == --name ]] && entries=yes ;;
+    extract | export | cat | import | paste | pack | delete | rename | move)
+      [[ $prev == --name ]] && entries=yes
+      ;;
   esac
   case $verb in
-    extract | export | cat) ((${#operands[@]} >= 1)) && entries=yes ;;
-    import | paste) ((${#operands[@]} == 1)) && entries=yes ;;
+    extract | export | cat | delete) ((${#operands[@]} >= 1)) && entries=yes ;;
+    import | paste | rename | move) ((${#operands[@]} == 1)) && entries=yes ;;
     pack) [[ ${words[2]} == build ]] && ((${#operands[@]} >= 2)) && entries=yes ;;
   esac
   if [[ $entries == yes && -f $archive ]]; then
@@ -164,6 +169,11 @@ _tarvex() {
     _tarvex_complete_entries "$archive" "$cur"
     return
   fi
+  # A new entry's name, and a position, are the user's to type.
+  case $verb in
+    rename | move) ((${#operands[@]} >= 2)) && return ;;
+    add) [[ $prev == --name ]] && return ;;
+  esac
   if ((${#operands[@]} == 0)) || { [[ $verb == diff ]] && ((${#operands[@]} == 1)); }; then
     case $verb in
       decode) _filedir '@(bmp|BMP|pcx|PCX)' ;;

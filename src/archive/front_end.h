@@ -58,6 +58,11 @@ class TFrontEnd {
   virtual bool PlansOnly() const { return false; }
   virtual void PlannedWrite(std::int32_t /*index*/, std::int64_t /*offset*/, std::int64_t /*size*/,
                             bool /*appended*/) {}
+  // The same for an entry a dry run would add, which the table does not hold yet.
+  virtual void PlannedNewEntry(std::int32_t index, const std::string& /*name*/, std::int64_t offset,
+                               std::int64_t size) {
+    PlannedWrite(index, offset, size, true);
+  }
 };
 
 }  // namespace tarvex

@@ -102,7 +102,7 @@ std::string TUndoHistory::NextStepPath(std::uint64_t journalBytes) {
 }
 
 void TUndoHistory::Record(const std::string& entryName, bool kept, const TWarFile& file,
-                          std::size_t entries) {
+                          std::size_t entries, const std::string& label) {
   const std::string path =
       folder_.empty() ? std::string() : folder_ + "/step-" + std::to_string(nextNumber_);
   ++nextNumber_;
@@ -139,7 +139,8 @@ void TUndoHistory::Record(const std::string& entryName, bool kept, const TWarFil
     step.counted = true;
   } else {
     step.command = nextCommand_++;
-    step.label = "Update " + entryName;
+    step.named = !label.empty();
+    step.label = step.named ? label : "Update " + entryName;
   }
   steps_.push_back(std::move(step));
   bytesKept_ += steps_.back().bytes;
@@ -221,6 +222,7 @@ bool TUndoHistory::Undo(TVarConst& state, TFrontEnd& frontEnd) {
   const std::string label = NextUndoLabel();
   std::size_t undone = 0;
   std::string restored;
+  bool named = false;
   std::string stoppedBy;
   // The command's steps go back newest first; each is checked just before it is put back, when
   // the bytes it wrote are again what it left.
@@ -264,6 +266,7 @@ bool TUndoHistory::Undo(TVarConst& state, TFrontEnd& frontEnd) {
     steps_.pop_back();
     ++undone;
     restored = step.entryName;
+    named = step.named;
   }
   lastUndone_ = undone;
   state.EntryCount = ReadWarDirectory(state);
@@ -271,7 +274,7 @@ bool TUndoHistory::Undo(TVarConst& state, TFrontEnd& frontEnd) {
   if (!stoppedBy.empty()) {
     frontEnd.SetStatusText(label + " partly undone: " + stoppedBy);
   } else {
-    frontEnd.SetStatusText(undone == 1 ? restored + " restored" : label + " undone");
+    frontEnd.SetStatusText(undone == 1 && !named ? restored + " restored" : label + " undone");
   }
   return true;
 }

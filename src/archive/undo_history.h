@@ -34,9 +34,11 @@ class TUndoHistory {
   // lies at the path NextStepPath gave. A change that was not kept (or whose bytes cannot be read
   // back) cuts the history: steps older than it can no longer be put back. Reads only the bytes
   // the change wrote; never throws.
-  // `entries` is how many entries the change wrote.
+  // `entries` is how many entries the change wrote. `label`, when given, names a change of the
+  // directory's shape ("Delete NAME"): outside a command the step is labelled so, and Undo says
+  // "LABEL undone" for it.
   void Record(const std::string& entryName, bool kept, const TWarFile& file,
-              std::size_t entries = 1);
+              std::size_t entries = 1, const std::string& label = {});
 
   // The changes recorded from BeginCommand to EndCommand are one command's (`label`, e.g. "Load
   // QVK Update Pack"): Undo puts them all back at once. A change recorded outside a command is
@@ -78,6 +80,7 @@ class TUndoHistory {
     std::uint64_t command = 0;   // steps of one command share it
     std::string label;           // the command's
     bool counted = false;        // the label is followed by the command's count of entries
+    bool named = false;          // the label was given with the change
     std::size_t entries = 0;
   };
   // The steps of the newest command, oldest first, as indices into steps_.

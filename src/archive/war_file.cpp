@@ -61,7 +61,7 @@ std::unique_ptr<TWarFile> TWarFile::OpenExclusive(const std::string& path) {
     throw StreamError::CannotOpenBecause(path, "it is in use");
   }
   std::string resolved = ResolvedPathOf(file, path);
-  return std::unique_ptr<TWarFile>(new TWarFile(std::move(file), path, std::move(resolved)));
+  return std::unique_ptr<TWarFile>(new TWarFile(std::move(file), path, std::move(resolved), true));
 }
 
 std::unique_ptr<TWarFile> TWarFile::OpenShared(const std::string& path) {
@@ -76,7 +76,7 @@ std::unique_ptr<TWarFile> TWarFile::OpenShared(const std::string& path) {
       throw StreamError::CannotOpen(path);
   }
   std::string resolved = ResolvedPathOf(file, path);
-  return std::unique_ptr<TWarFile>(new TWarFile(std::move(file), path, std::move(resolved)));
+  return std::unique_ptr<TWarFile>(new TWarFile(std::move(file), path, std::move(resolved), false));
 }
 
 std::int64_t TWarFile::Size() const {

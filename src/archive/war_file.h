@@ -74,6 +74,9 @@ class TWarFile {
   // system cannot tell. The journal lies beside it, whichever spelling opened the archive.
   const std::string& ResolvedPath() const { return resolvedPath_; }
 
+  // False for an archive opened with OpenShared, whose every write fails.
+  bool Writable() const { return writable_; }
+
   // How many names (hard links) the file has now; throws "Stream read error" when that cannot
   // be determined.
   std::uint64_t NameCount() const;
@@ -81,11 +84,15 @@ class TWarFile {
   std::uint64_t Owner() const;
 
  private:
-  TWarFile(platform::TFile file, std::string path, std::string resolvedPath)
-      : file_(std::move(file)), path_(std::move(path)), resolvedPath_(std::move(resolvedPath)) {}
+  TWarFile(platform::TFile file, std::string path, std::string resolvedPath, bool writable)
+      : file_(std::move(file)),
+        path_(std::move(path)),
+        resolvedPath_(std::move(resolvedPath)),
+        writable_(writable) {}
   platform::TFile file_;
   std::string path_;
   std::string resolvedPath_;
+  bool writable_;
 };
 
 }  // namespace tarvex

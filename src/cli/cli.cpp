@@ -17,9 +17,10 @@ namespace tarvex::cli {
 
 namespace {
 
-const TVerb* const Verbs[] = {&ListVerb, &ExtractVerb, &CatVerb,    &ExportVerb, &CheckVerb,
-                              &InfoVerb, &DiffVerb,    &ImportVerb, &PasteVerb,  &CompactVerb,
-                              &PackVerb, &DecodeVerb,  &DemoVerb};
+const TVerb* const Verbs[] = {&ListVerb,   &ExtractVerb, &CatVerb,    &ExportVerb,  &CheckVerb,
+                              &InfoVerb,   &DiffVerb,    &ImportVerb, &AddVerb,     &DeleteVerb,
+                              &RenameVerb, &MoveVerb,    &PasteVerb,  &CompactVerb, &PackVerb,
+                              &DecodeVerb, &DemoVerb};
 
 // A verb's usage begins with its synopsis lines; the indented lines after them explain it.
 void PrintSynopsis(const TVerb& verb, std::ostream& out) {

@@ -67,6 +67,12 @@ void TConsoleFrontEnd::PlannedWrite(std::int32_t index, std::int64_t offset, std
        << (appended ? "appended at offset " : "in place at offset ") << offset << '\n';
 }
 
+void TConsoleFrontEnd::PlannedNewEntry(std::int32_t index, const std::string& name,
+                                       std::int64_t offset, std::int64_t size) {
+  out_ << "Would write entry " << index << " (" << EscapedName(name) << "): " << size
+       << " bytes appended at offset " << offset << '\n';
+}
+
 TConsoleProgress::TConsoleProgress(std::ostream* out, TClock clock)
     : out_(Loudness() == TLoudness::Quiet ? nullptr : out), clock_(std::move(clock)) {}
 

@@ -47,6 +47,8 @@ class TConsoleFrontEnd : public TFrontEnd {
   bool PlansOnly() const override { return dryRunOf != nullptr; }
   void PlannedWrite(std::int32_t index, std::int64_t offset, std::int64_t size,
                     bool appended) override;
+  void PlannedNewEntry(std::int32_t index, const std::string& name, std::int64_t offset,
+                       std::int64_t size) override;
 
  private:
   std::ostream& out_;

@@ -162,6 +162,8 @@ int RunPack(VerbArgs args, std::ostream& out, std::ostream& err) {
   apply->add_option("PACK", pack)->required();
   apply->add_flag("--yes", yes);
   apply->add_flag("--dry-run", dryRun);
+  bool addMissing = false;
+  apply->add_flag("--add-missing", addMissing);
   if (auto status = parser.Parse(args, err)) return *status;
   const bool building = build->parsed();
   // CLI11 hands an option the running subcommand lacks back to its parent, which may pass it on
@@ -198,7 +200,8 @@ int RunPack(VerbArgs args, std::ostream& out, std::ostream& err) {
     frontEnd.fileToOpen = pack;
     std::uint32_t notApplied = 0;
     const TPackCommandResult result =
-        LoadUpdatePack(state, frontEnd, progress, password, &notApplied);
+        LoadUpdatePack(state, frontEnd, progress, password, &notApplied,
+                       addMissing ? TMissingEntries::Add : TMissingEntries::Decline);
     // A dry run's outcome is the writes it told.
     if (dryRun && result == TPackCommandResult::Done) frontEnd.lastStatus.clear();
     return FinishApply(result, notApplied, frontEnd, out, err);
@@ -234,19 +237,22 @@ int RunPack(VerbArgs args, std::ostream& out, std::ostream& err) {
 const TVerb PackVerb{
     "pack",
     "pack build ARCHIVE PACK (ENTRY... | --all | --changed-from OLD) [--force | -n]\n"
-    "pack apply ARCHIVE PACK [--yes] [--dry-run]\n"
+    "pack apply ARCHIVE PACK [--yes] [--add-missing] [--dry-run]\n"
     "  build: writes the entries ENTRY... (or --all of them) of ARCHIVE, opened read-only, into\n"
     "  the Update Pack PACK. An existing PACK is replaced only with --force (or --yes, the\n"
     "  answer to \"Overwrite?\", which means the same), and only once the new pack is complete;\n"
     "  -n (--no-clobber) keeps it, says so and exits 3; without either it is kept, named with\n"
     "  the options, and the exit status is 1. With --changed-from OLD the pack holds the\n"
     "  entries of ARCHIVE that are changed or added relative to the archive OLD (those diff OLD\n"
-    "  ARCHIVE tells): applied to a copy of OLD it makes every entry OLD has as in ARCHIVE. A\n"
-    "  name either archive holds more than once cannot be carried so: it is told, and the exit\n"
-    "  status is 3. When nothing differs no pack is written and the exit status is 1.\n"
+    "  ARCHIVE tells): applied to a copy of OLD it makes every entry OLD has as in ARCHIVE, and\n"
+    "  with --add-missing adds those OLD lacks. A name either archive holds more than once\n"
+    "  cannot be carried so: it is told, and the exit status is 3. When nothing differs no pack\n"
+    "  is written and the exit status is 1.\n"
     "  apply: replaces every entry of ARCHIVE whose name equals that of an entry in PACK. An\n"
     "  entry that must grow is appended only with --yes (the answer to \"Do you want to\n"
-    "  continue?\"). --dry-run asks and checks as the real run would, tells on standard output\n"
+    "  continue?\"). Entries of names ARCHIVE does not have are left out, unless --add-missing\n"
+    "  adds them after its last entry (the first of each name), once the others are in.\n"
+    "  --dry-run asks and checks as the real run would, tells on standard output\n"
     "  each entry that would be written and where, and writes nothing, not even a journal.\n"
     "  The pack password is taken from the environment variable TARVEX_PACK_PASSWORD, else the\n"
     "  PackPassword setting of the desktop program (its default only when the setting is not\n"

@@ -75,6 +75,10 @@ std::string Explained(const CLI::App& app, const CLI::ParseError& failure) {
     // "--a excludes --b": the two options' names, in our sentence.
     return "the option " + message + ": give one of them";
   }
+  if (dynamic_cast<const CLI::RequiresError*>(&failure) != nullptr) {
+    // "--a requires --b": the two options' names, as CLI11 gives them.
+    return "the option " + message;
+  }
   const auto option = OptionNamedIn(app, message);
   if (dynamic_cast<const CLI::ArgumentMismatch*>(&failure) != nullptr && option) {
     return "the option " + *option + " needs a value";

@@ -61,6 +61,9 @@ int RunPaste(VerbArgs args, std::ostream& out, std::ostream& err) {
   bool dryRun = false;
   parser.app.add_flag("--dry-run", dryRun);
   parser.app.add_flag("--plain", plain);
+  TPasteColours colours;
+  CLI::Option* keepPalette = parser.app.add_flag("--keep-palette", colours.keepEntryPalette);
+  parser.app.add_flag("--dither", colours.dither)->needs(keepPalette);
   if (auto status = parser.Parse(args, err)) return *status;
   if (auto status = parser.SplitEntryAnd(operands, "PICTURE", entryText, picture, err)) {
     return *status;
@@ -83,7 +86,8 @@ int RunPaste(VerbArgs args, std::ostream& out, std::ostream& err) {
   const std::int32_t entry = one.index;
   const QImage shown = DecodeShownPicture(state, entry);
   frontEnd.answerYes = yes;
-  const TPasteResult result = PasteClipboard(state, frontEnd, entry, shown, bitmap, mode);
+  const TPasteResult result =
+      PasteClipboard(state, frontEnd, entry, shown, bitmap, mode, {}, colours);
   if (result.appendText) {
     err << "tarvex paste: entry " << entry << " is a text entry; a picture goes into BMP entries\n";
     return ExitFailed;
@@ -100,11 +104,14 @@ int RunPaste(VerbArgs args, std::ostream& out, std::ostream& err) {
 
 const TVerb PasteVerb{
     "paste",
-    "paste ARCHIVE ENTRY PICTURE [--plain] [--yes] [--dry-run]\n"
+    "paste ARCHIVE ENTRY PICTURE [--plain] [--keep-palette [--dither]] [--yes] [--dry-run]\n"
     "  Pastes PICTURE (any picture file Qt reads: PNG, BMP, JPEG, GIF, ...) into the BMP entry\n"
     "  ENTRY as the window's Paste does with the clipboard: stretched over the entry's picture,\n"
     "  or with --plain placed unscaled at its top-left corner; then reduced to 256 colours and\n"
-    "  stored as an 8-bit BMP. The entry's picture must decode. The update needs a Yes to\n"
+    "  stored as an 8-bit BMP. --keep-palette maps every pixel onto the entry's own palette\n"
+    "  instead (the nearest colour, or with --dither by Floyd-Steinberg dithering) and keeps\n"
+    "  the palette's bytes exactly as they are; the entry must be a BMP of 1, 4 or 8 bits.\n"
+    "  The entry's picture must decode. The update needs a Yes to\n"
     "  \"Do you REALLY want to update this Tarvanix Data File?\", and a result longer than the\n"
     "  entry a Yes to \"Do you want to continue?\"; --yes gives both. The outcome goes to "
     "standard\n"

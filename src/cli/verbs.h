@@ -44,6 +44,10 @@ extern const TVerb CompactVerb;
 extern const TVerb ExportVerb;
 extern const TVerb CatVerb;
 extern const TVerb InfoVerb;
+extern const TVerb AddVerb;
+extern const TVerb DeleteVerb;
+extern const TVerb RenameVerb;
+extern const TVerb MoveVerb;
 extern const TVerb DiffVerb;
 
 // Every verb, in the order --help lists them.

@@ -13,14 +13,13 @@ std::int32_t Squared(std::int32_t v) {
   return v * v;
 }
 
-// Squared distance from v to the nearest and to the farthest point of [low, high].
+// Squared distance from v to the nearest and to the farthest point of [low, high], without
+// branches, so that the loops over the palette become vector code.
 std::int32_t NearGap(std::int32_t v, std::int32_t low, std::int32_t high) {
-  if (v < low) return Squared(low - v);
-  if (v > high) return Squared(v - high);
-  return 0;
+  return Squared(std::max(std::max(low - v, v - high), 0));
 }
 std::int32_t FarGap(std::int32_t v, std::int32_t low, std::int32_t high) {
-  return std::max(Squared(v - low), Squared(high - v));
+  return Squared(std::max(v - low, high - v));
 }
 
 }  // namespace
@@ -34,6 +33,7 @@ TPaletteMapper::TPaletteMapper(const TPalette& palette)
     red_[i] = palette[i].red;
     green_[i] = palette[i].green;
     blue_[i] = palette[i].blue;
+    for (std::size_t k = 0; k < i && !repeated_[i]; ++k) repeated_[i] = palette[k] == palette[i];
   }
 }
 
@@ -50,6 +50,8 @@ std::int32_t TPaletteMapper::BuildCell(std::uint32_t cell) {
   std::int32_t bound = std::numeric_limits<std::int32_t>::max();
   for (std::size_t i = 0; i < PaletteSize; ++i) {
     nearest[i] = NearGap(red_[i], r0, r1) + NearGap(green_[i], g0, g1) + NearGap(blue_[i], b0, b1);
+  }
+  for (std::size_t i = 0; i < PaletteSize; ++i) {
     const std::int32_t farthest =
         FarGap(red_[i], r0, r1) + FarGap(green_[i], g0, g1) + FarGap(blue_[i], b0, b1);
     bound = std::min(bound, farthest);
@@ -58,8 +60,14 @@ std::int32_t TPaletteMapper::BuildCell(std::uint32_t cell) {
   // so no entry left out can be nearest, nor tie with the nearest.
   const auto start = static_cast<std::int32_t>(candidates_.size());
   for (std::size_t i = 0; i < PaletteSize; ++i) {
-    if (nearest[i] <= bound) candidates_.push_back(static_cast<std::uint8_t>(i));
+    if (!repeated_[i] && nearest[i] <= bound) candidates_.push_back(static_cast<std::uint8_t>(i));
   }
+  // Nearest to the cube first; among equal gaps the lower index first.
+  const auto first = candidates_.begin() + start;
+  std::sort(first, candidates_.end(), [&nearest](std::uint8_t a, std::uint8_t b) {
+    return nearest[a] != nearest[b] ? nearest[a] < nearest[b] : a < b;
+  });
+  for (auto it = first; it != candidates_.end(); ++it) candidateGaps_.push_back(nearest[*it]);
   cellStart_[cell] = start;
   cellEnd_[cell] = static_cast<std::int32_t>(candidates_.size());
   return start;
@@ -78,9 +86,11 @@ std::uint8_t TPaletteMapper::Search(std::uint32_t rgb) {
   std::uint8_t best = 0;
   std::int32_t bestDistance = std::numeric_limits<std::int32_t>::max();
   for (std::int32_t k = start; k < end; ++k) {
+    // No entry from here on comes nearer than its gap to the cube, nor ties from a gap beyond.
+    if (candidateGaps_[static_cast<std::size_t>(k)] > bestDistance) break;
     const std::uint8_t i = candidates_[static_cast<std::size_t>(k)];
     const std::int32_t d = Squared(red_[i] - r) + Squared(green_[i] - g) + Squared(blue_[i] - b);
-    if (d < bestDistance) {
+    if (d < bestDistance || (d == bestDistance && i < best)) {
       bestDistance = d;
       best = i;
     }

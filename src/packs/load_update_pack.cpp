@@ -1,3 +1,6 @@
+#include <algorithm>
+
+#include "archive/archive_structure.h"
 #include "archive/entry_data.h"
 #include "archive/entry_writes.h"
 #include "archive/undo_history.h"
@@ -42,7 +45,8 @@ constexpr std::uint64_t GroupBytes = std::uint64_t{32} << 20;
 constexpr std::size_t GroupEntries = 256;
 
 TApplyEnd ApplyRecords(TVarConst& state, TPackProgress& progress, TPackPayloadReader& reader,
-                       TEntryWrites& writes, std::uint32_t& notApplied) {
+                       TEntryWrites& writes, std::uint32_t& notApplied,
+                       std::vector<TPackRecord>& missing) {
   std::uint32_t matchedRecords = 0;
   TPackRecord next;
   for (;;) {
@@ -67,17 +71,35 @@ TApplyEnd ApplyRecords(TVarConst& state, TPackProgress& progress, TPackPayloadRe
       progress.ShowPercent(state.ProgressPercent);
       if (CheckPoint(progress, true)) return TApplyEnd::Aborted;
     }
+    // Its bytes stay where they are, in the spool, until the pack is done with.
+    if (!matched) missing.push_back(next);
   }
 }
 
+// The first record of each name the archive does not have, as new entries.
+std::vector<TEntryToAdd> EntriesToAdd(const TVarConst& state,
+                                      const std::vector<TPackRecord>& missing) {
+  std::vector<TEntryToAdd> entries;
+  for (const TPackRecord& record : missing) {
+    const std::string name = record.record.NameText();
+    if (!NameRefusal(state, name).empty()) continue;
+    const bool again = std::any_of(entries.begin(), entries.end(),
+                                   [&](const TEntryToAdd& entry) { return entry.name == name; });
+    if (!again) entries.push_back({name, record.record, record.bytes, record.stretch});
+  }
+  return entries;
+}
+
 TApplyEnd ApplyPayload(TVarConst& state, TFrontEnd& frontEnd, TPackProgress& progress,
-                       TPackPayloadReader& reader, std::uint32_t& notApplied) {
+                       TPackPayloadReader& reader, std::uint32_t& notApplied,
+                       TMissingEntries missingEntries, std::uint32_t& added) {
   // However many groups the entries go in, one Undo takes the whole pack back.
   const TUndoCommand command(state.History.get(), "Load QVK Update Pack");
   TEntryWrites writes(state, frontEnd);
   TApplyEnd end = TApplyEnd::Complete;
+  std::vector<TPackRecord> missing;
   try {
-    end = ApplyRecords(state, progress, reader, writes, notApplied);
+    end = ApplyRecords(state, progress, reader, writes, notApplied, missing);
   } catch (...) {
     // The entries before the failure are written as they would have been on their own.
     try {
@@ -87,15 +109,34 @@ TApplyEnd ApplyPayload(TVarConst& state, TFrontEnd& frontEnd, TPackProgress& pro
     throw;
   }
   writes.Flush();
+  if (end != TApplyEnd::Complete || missing.empty() || missingEntries == TMissingEntries::Decline) {
+    return end;
+  }
+  const std::vector<TEntryToAdd> entries = EntriesToAdd(state, missing);
+  if (entries.empty()) return end;
+  if (missingEntries == TMissingEntries::Ask &&
+      !frontEnd.AskYesNo(AddMissingQuestion(entries.size()))) {
+    return end;
+  }
+  if (AddEntries(state, frontEnd, entries)) added = static_cast<std::uint32_t>(entries.size());
   return end;
 }
 
 }  // namespace
 
+std::string AddMissingQuestion(std::size_t count) {
+  if (count == 1) return "1 entry of this pack is not in the archive: add it?";
+  return PlainDecimal(static_cast<std::int64_t>(count)) +
+         " entries of this pack are not in the archive: add them?";
+}
+
 TPackCommandResult LoadUpdatePack(TVarConst& state, TFrontEnd& frontEnd, TPackProgress& progress,
-                                  const std::string& password, std::uint32_t* entriesNotApplied) {
+                                  const std::string& password, std::uint32_t* entriesNotApplied,
+                                  TMissingEntries missing, std::uint32_t* entriesAdded) {
   std::uint32_t notApplied = 0;
+  std::uint32_t added = 0;
   if (entriesNotApplied) *entriesNotApplied = 0;
+  if (entriesAdded) *entriesAdded = 0;
   if (state.EntryCount <= 0 || !state.WarStream) {
     frontEnd.ShowAppMessage("You Must load a valid Tarvanix WAR file to load a Tarvex Update Pack");
     return TPackCommandResult::Refused;
@@ -112,6 +153,7 @@ TPackCommandResult LoadUpdatePack(TVarConst& state, TFrontEnd& frontEnd, TPackPr
   state.PackBuffer.clear();
   auto finish = [&](const std::string& text) {
     if (entriesNotApplied) *entriesNotApplied = notApplied;
+    if (entriesAdded) *entriesAdded = added;
     state.PackBuffer.clear();
     progress.EndProgress();
     frontEnd.SetStatusText(text);
@@ -130,7 +172,7 @@ TPackCommandResult LoadUpdatePack(TVarConst& state, TFrontEnd& frontEnd, TPackPr
       return TPackCommandResult::NotApplied;
     }
     TPackPayloadReader reader = spool.Reader();
-    switch (ApplyPayload(state, frontEnd, progress, reader, notApplied)) {
+    switch (ApplyPayload(state, frontEnd, progress, reader, notApplied, missing, added)) {
       case TApplyEnd::Complete:
         break;
       case TApplyEnd::Aborted:
@@ -146,7 +188,9 @@ TPackCommandResult LoadUpdatePack(TVarConst& state, TFrontEnd& frontEnd, TPackPr
     finish(PackFailedText);
     throw;
   }
-  finish("Tarvanix WAR file Updated!");
+  finish(added == 0 ? std::string("Tarvanix WAR file Updated!")
+                    : "Tarvanix WAR file Updated! - " + PlainDecimal(added) +
+                          (added == 1 ? " entry added" : " entries added"));
   return TPackCommandResult::Done;
 }
 

@@ -40,12 +40,27 @@ TPackCommandResult SaveUpdatePack(TVarConst& state, TFrontEnd& frontEnd, TPackPr
                                   const std::vector<std::int32_t>& selected,
                                   const std::string& password, const std::string& homePageUrl);
 
+// What Load does with the pack's entries whose names no entry of the archive has.
+enum class TMissingEntries {
+  Decline,  // they are not applied
+  Ask,      // "N entries of this pack are not in the archive: add them?", once the rest is in
+  Add,      // added as new entries without asking
+};
+
 // "Load QVK Update Pack": every entry of the open archive whose 36 name bytes equal those of a
 // pack record is replaced through UpdateWARfromStream. When given, `entriesNotApplied` is told
 // how many matching entries UpdateWARfromStream declined (No to its question, no free space or
-// none known), also when the command ends early.
+// none known), also when the command ends early. Entries of names the archive does not have are
+// declined, unless `missing` asks to add them: then, once the pack was applied to its end, they
+// are added after the last entry (archive/archive_structure.h), the first of each name, in one
+// write that is part of the command's undo step; `entriesAdded` is told how many.
 TPackCommandResult LoadUpdatePack(TVarConst& state, TFrontEnd& frontEnd, TPackProgress& progress,
                                   const std::string& password,
-                                  std::uint32_t* entriesNotApplied = nullptr);
+                                  std::uint32_t* entriesNotApplied = nullptr,
+                                  TMissingEntries missing = TMissingEntries::Decline,
+                                  std::uint32_t* entriesAdded = nullptr);
+
+// The question Load asks about `count` entries the archive does not have.
+std::string AddMissingQuestion(std::size_t count);
 
 }  // namespace tarvex

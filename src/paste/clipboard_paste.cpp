@@ -19,6 +19,11 @@ std::string UpperExtension(const TWarDirEntry& record) {
 // A plain stretch: each target pixel takes the source pixel its position falls on, with no
 // smoothing, in width and height independently.
 QImage StretchNearest(const QImage& bitmap, QSize size) {
+  // At its own size every pixel falls on itself; a picture without alpha is then drawn as a copy.
+  if (bitmap.size() == size) {
+    return bitmap.convertToFormat(bitmap.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                           : QImage::Format_RGB32);
+  }
   const QImage source = bitmap.convertToFormat(QImage::Format_ARGB32);
   QImage stretched(size, QImage::Format_ARGB32);
   if (source.isNull() || stretched.isNull()) return QImage();
@@ -40,6 +45,14 @@ QImage StretchNearest(const QImage& bitmap, QSize size) {
 }
 
 }  // namespace
+
+std::optional<TBmpPalette> EntryPaletteOf(TVarConst& state, std::int32_t index) {
+  if (index < 0 || index >= state.EntryCount) return std::nullopt;
+  ReadEntry(state, index);
+  std::optional<TBmpPalette> palette = BmpPaletteOf(state.EntryBuffer);
+  state.EntryBuffer.clear();
+  return palette;
+}
 
 TPasteTarget PasteTargetOf(const TWarDirEntry& record) {
   if (UpperExtension(record) == ".BMP") return TPasteTarget::Bitmap;
@@ -67,7 +80,8 @@ QImage ComposeWorkPicture(const QImage& displayed, const QImage& bitmap, TPasteM
 
 TPasteResult PasteClipboard(TVarConst& state, TFrontEnd& frontEnd, std::int32_t index,
                             const QImage& displayed, const std::optional<QImage>& clipboardBitmap,
-                            TPasteMode mode, const TShowPicture& show) {
+                            TPasteMode mode, const TShowPicture& show,
+                            const TPasteColours& colours) {
   TPasteResult result{displayed};
   if (index < 0 || index >= state.EntryCount) return result;
   const TWarDirEntry& record = state.WarEntries[static_cast<std::size_t>(index)];
@@ -94,18 +108,32 @@ TPasteResult PasteClipboard(TVarConst& state, TFrontEnd& frontEnd, std::int32_t 
     frontEnd.SetStatusText(name + " Not Pasted: the picture is too large for an 8-bit BMP");
     return result;
   }
+  std::optional<TBmpPalette> entryPalette;
+  if (colours.keepEntryPalette) {
+    entryPalette = EntryPaletteOf(state, index);
+    if (!entryPalette) {
+      frontEnd.SetStatusText(name + NoPaletteToKeepText);
+      return result;
+    }
+  }
   frontEnd.SetStatusText(PasteWorkingText);
 
+  // Exactly one of the two is filled: the new palette's picture or the entry palette's.
   TIndexedPicture reduced;
+  TRemappedPicture remapped;
   {
     const QImage work = ComposeWorkPicture(displayed, *clipboardBitmap, mode);
     if (work.isNull()) {
       frontEnd.SetStatusText(name + " Not Pasted: not enough memory for the picture");
       return result;
     }
-    reduced = ReduceToOptimizedPalette(work);
+    if (entryPalette) {
+      remapped = RemapToBmpPalette(work, *entryPalette, colours.dither);
+    } else {
+      reduced = ReduceToOptimizedPalette(work);
+    }
   }
-  QImage shown = IndexedToQImage(reduced);
+  QImage shown = entryPalette ? IndexedToQImage(remapped) : IndexedToQImage(reduced);
   if (shown.isNull()) {
     frontEnd.SetStatusText(name + " Not Pasted: not enough memory for the picture");
     return result;
@@ -119,7 +147,10 @@ TPasteResult PasteClipboard(TVarConst& state, TFrontEnd& frontEnd, std::int32_t 
   state.EntryBuffer.clear();
   {
     TRemoveFileOnExit guard(state.WorkFile);
-    WritePrivateFile(state.WorkFile, EncodeBmp8(reduced));
+    WritePrivateFile(state.WorkFile, entryPalette
+                                         ? EncodeBmp8(remapped.width, remapped.height,
+                                                      remapped.pixels, remapped.palette.bytes)
+                                         : EncodeBmp8(reduced));
     ReadPrivateFile(state.WorkFile, state.EntryBuffer);
   }
   result.archiveWritten = UpdateWARfromStream(state, frontEnd, static_cast<std::uint16_t>(index));

@@ -9,6 +9,7 @@
 #include "archive/front_end.h"
 #include "archive/var_const.h"
 #include "archive/war_dir_entry.h"
+#include "colour/bmp_palette.h"
 
 namespace tarvex {
 
@@ -29,6 +30,22 @@ enum class TPasteMode { Plain, Stretched };
 enum class TPasteTarget { Bitmap, Text, Refused };
 TPasteTarget PasteTargetOf(const TWarDirEntry& record);
 
+// How the pasted picture gets its colours: a new palette of its own (the octree reduction), or
+// the entry's own palette kept byte for byte, each pixel mapped onto it, with or without
+// Floyd-Steinberg dithering.
+struct TPasteColours {
+  bool keepEntryPalette = false;
+  bool dither = false;
+};
+
+// The palette of the BMP that entry `index` holds (see BmpPaletteOf): nothing when the entry is no
+// BMP of 1, 4 or 8 bits with a Windows header. A read of the entry that fails throws StreamError.
+std::optional<TBmpPalette> EntryPaletteOf(TVarConst& state, std::int32_t index);
+
+// Said when the entry's palette is to be kept and the entry has none.
+inline constexpr const char* NoPaletteToKeepText =
+    " Not Pasted: the entry's picture has no palette";
+
 struct TPasteResult {
   // The picture on display after the command: the given one unless the paste drew a new one.
   QImage displayed;
@@ -41,7 +58,8 @@ struct TPasteResult {
 // The Paste command for entry `index`. `displayed` is the picture the view shows for this entry
 // (null when it shows none: a picture that could not be decoded, a name in lower case);
 // `clipboardBitmap` the bitmap on the clipboard, if any. For a BMP entry it draws the work
-// picture, reduces it to the optimized palette (the new displayed picture), asks
+// picture, reduces it to the optimized palette or, as `colours` says, maps it onto the entry's own
+// palette (the new displayed picture), asks
 // PasteQuestionText and on Yes writes it as an 8-bit BMP through WorkFile and EntryBuffer with
 // UpdateWARfromStream. A BMP entry with nothing on display is refused, so that no empty or wrong
 // picture is written. An index outside the table does nothing. `show`, when given, receives the
@@ -49,7 +67,8 @@ struct TPasteResult {
 using TShowPicture = std::function<void(const QImage&)>;
 TPasteResult PasteClipboard(TVarConst& state, TFrontEnd& frontEnd, std::int32_t index,
                             const QImage& displayed, const std::optional<QImage>& clipboardBitmap,
-                            TPasteMode mode, const TShowPicture& show = {});
+                            TPasteMode mode, const TShowPicture& show = {},
+                            const TPasteColours& colours = {});
 
 // The work picture: 24-bit colour, the size of `displayed`.
 QImage ComposeWorkPicture(const QImage& displayed, const QImage& bitmap, TPasteMode mode);

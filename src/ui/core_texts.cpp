@@ -14,6 +14,45 @@ constexpr const char* CoreTextContext = "tarvex::CoreText";
 
 // More particular forms come before the general ones that would also match them.
 constexpr const char* CoreTexts[] = {
+    QT_TRANSLATE_NOOP("tarvex::CoreText", "Tarvanix WAR file Updated! - 1 entry added"),
+    QT_TRANSLATE_NOOP("tarvex::CoreText", "Tarvanix WAR file Updated! - %1 entries added"),
+    QT_TRANSLATE_NOOP("tarvex::CoreText", "1 entry of this pack is not in the archive: add it?"),
+    QT_TRANSLATE_NOOP("tarvex::CoreText",
+                      "%1 entries of this pack are not in the archive: add them?"),
+    QT_TRANSLATE_NOOP("tarvex::CoreText", "%1 entries added"),
+    QT_TRANSLATE_NOOP("tarvex::CoreText", "%1 added"),
+    QT_TRANSLATE_NOOP("tarvex::CoreText", "%1 entries deleted"),
+    QT_TRANSLATE_NOOP("tarvex::CoreText", "%1 deleted"),
+    QT_TRANSLATE_NOOP("tarvex::CoreText", "%1 renamed to %2"),
+    QT_TRANSLATE_NOOP("tarvex::CoreText", "%1 moved to entry %2"),
+    QT_TRANSLATE_NOOP("tarvex::CoreText", "Add %1"),
+    QT_TRANSLATE_NOOP("tarvex::CoreText", "Delete %1"),
+    QT_TRANSLATE_NOOP("tarvex::CoreText", "Rename %1"),
+    QT_TRANSLATE_NOOP("tarvex::CoreText", "Move %1"),
+    QT_TRANSLATE_NOOP("tarvex::CoreText", "No archive is open"),
+    QT_TRANSLATE_NOOP("tarvex::CoreText", "%1 was opened read-only: no change can be written"),
+    QT_TRANSLATE_NOOP("tarvex::CoreText",
+                      "ERROR! The archive already has an entry named %1: to replace its bytes, "
+                      "import the file into it\r\nNothing was added."),
+    QT_TRANSLATE_NOOP("tarvex::CoreText",
+                      "ERROR! The archive already has an entry named %1: to replace its bytes, "
+                      "import the file into it\r\nNothing was renamed."),
+    QT_TRANSLATE_NOOP("tarvex::CoreText",
+                      "ERROR! %1 is longer than the 36 bytes an entry's name may have\r\nNothing "
+                      "was renamed."),
+    QT_TRANSLATE_NOOP("tarvex::CoreText",
+                      "ERROR! %1 is longer than the 36 bytes an entry's name may have\r\nNothing "
+                      "was added."),
+    QT_TRANSLATE_NOOP("tarvex::CoreText",
+                      "ERROR! An entry's name cannot be empty\r\nNothing was renamed."),
+    QT_TRANSLATE_NOOP("tarvex::CoreText",
+                      "ERROR! An archive holds at most 3000 entries; this one has %1\r\nNothing "
+                      "was added."),
+    QT_TRANSLATE_NOOP("tarvex::CoreText",
+                      "ERROR! No free space on your disk\r\nNothing was changed."),
+    QT_TRANSLATE_NOOP("tarvex::CoreText",
+                      "ERROR! %1 is given twice: an archive's new entries need names of their "
+                      "own\r\nNothing was added."),
     QT_TRANSLATE_NOOP("tarvex::CoreText", "DONE! Tarvanix Data File Updated! - %1 bytes written."),
     QT_TRANSLATE_NOOP("tarvex::CoreText", "%1 Entry Found - 1 record not read"),
     QT_TRANSLATE_NOOP("tarvex::CoreText", "%1 Entry Found - %2 records not read"),

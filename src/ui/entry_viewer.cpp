@@ -3,6 +3,7 @@
 #include <QScrollArea>
 
 #include "archive/entry_data.h"
+#include "imaging/picture_formats.h"
 #include "support/file_io.h"
 #include "text/text_codec.h"
 #include "ui/entry_list.h"
@@ -22,9 +23,15 @@ void TF_Main::ClearPicture() {
   // The scroll range follows the picture: an empty image area has no scroll bars.
   canvas_->resize(ScrollImg->maximumViewportSize());
   pictureEntry_.reset();
+  pictureRaster_.reset();
+  pictureForm_.reset();
+  RefreshPalette();
 }
 
-void TF_Main::ShowPicture(std::int32_t index, const QImage& picture, bool upsideDown) {
+void TF_Main::ShowPicture(std::int32_t index, const QImage& picture, bool upsideDown,
+                          std::shared_ptr<const TUniDIB> raster, std::optional<TPictureForm> form) {
+  pictureRaster_ = std::move(raster);
+  pictureForm_ = form;
   img->SetPicture(picture, upsideDown);
   if (index >= 0 && index < state_.EntryCount) {
     img->setAccessibleName(
@@ -35,6 +42,7 @@ void TF_Main::ShowPicture(std::int32_t index, const QImage& picture, bool upside
   ApplyZoom();
   pictureEntry_ = index;
   UpdateForm();
+  RefreshPalette();
 }
 
 void TF_Main::ActionEntry() {
@@ -112,6 +120,16 @@ void TF_Main::ShowTextEntry(std::int32_t index, const std::string& name) {
   SetStatus(TextOfEntryName(name) + tr(" Text Entry"));
 }
 
+std::optional<TPictureForm> TF_Main::PictureFormOfEntry(std::int32_t index, TEntryKind kind) const {
+  const TWarDirEntry& record = state_.WarEntries[static_cast<std::size_t>(index)];
+  const TPictureFormat& format =
+      PictureFormatOf(kind == TEntryKind::ekBitmap ? TPictureKind::Bmp : TPictureKind::Pcx);
+  std::vector<std::uint8_t> head(
+      std::min(format.headerBytes, static_cast<std::size_t>(std::max(record.Size, 0))));
+  state_.WarStream->ReadExactlyAt(record.Offset, head);
+  return PictureFormOf(format.kind, head);
+}
+
 void TF_Main::ShowPictureEntry(std::int32_t index, const std::string& name, TEntryKind kind) {
   TRemoveFileOnExit workFile(state_.WorkFile);
   ReadEntryToWorkFile(state_, index);
@@ -122,7 +140,8 @@ void TF_Main::ShowPictureEntry(std::int32_t index, const std::string& name, TEnt
     SetStatus(TextOfEntryName(name) +
               (kind == TEntryKind::ekBitmap ? tr(" Unknown Bitmap") : tr(" Unknown PCX")));
   } else {
-    ShowPicture(index, picture->image, picture->upsideDown);
+    ShowPicture(index, picture->image, picture->upsideDown, ShownRaster,
+                PictureFormOfEntry(index, kind));
     SetStatus(TextOfEntryName(name) + tr(" Image (") + QString::number(picture->image.width()) +
               u',' + QString::number(picture->image.height()) + u')');
   }

@@ -87,6 +87,7 @@ TF_Main::TF_Main(TVarConst& state, std::unique_ptr<TWindowServices> services, QW
   BuildRecentFiles();
   BuildToolBar();
   BuildPanels();
+  BuildShapeCommands();
   SB = new TStatusBar(this);
   SB->setObjectName("SB");
   setStatusBar(SB);
@@ -165,6 +166,7 @@ void TF_Main::BuildMenus() {
   M_EMail = action(M_AboutItems, "M_EMail", tr("E-&Mail"), {}, [this] { SendEMail(); });
   for (QAction* hidden : {M_Info, M_N3, M_HomePage, M_EMail}) hidden->setVisible(false);
   BuildWorkbenchMenus();
+  BuildPaletteAndSearch();
 }
 
 void TF_Main::BuildRecentFiles() {
@@ -537,6 +539,9 @@ QList<QAction*> TF_Main::CommandActions() const {
           M_ZoomIn,
           M_ZoomOut,
           M_Hex,
+          M_ExportPalette,
+          M_Palette,
+          M_FindInTexts,
           M_CompareWith,
           M_SelectChanged,
           M_OnlyDifferences};
@@ -553,6 +558,8 @@ bool TF_Main::IsWindowShortcut(const QKeySequence& keys) const {
 
 QList<QAction*> TF_Main::HeldOffActions() const {
   QList<QAction*> held = CommandActions();
+  // Bound to the list, not the window: the editor keeps Del for itself.
+  held.append({M_AddFiles, M_Delete, M_Rename, M_MoveUp, M_MoveDown});
   for (QAction* item : M_File->actions()) {
     if (dynamic_cast<TMRUMenuItem*>(item) != nullptr) held.append(item);
   }

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -10,8 +11,10 @@
 #include <vector>
 
 #include "archive/archive_compare.h"
+#include "archive/entry_search.h"
 #include "archive/front_end.h"
 #include "archive/var_const.h"
+#include "imaging/picture_form.h"
 #include "support/settings.h"
 #include "ui/entry_facts.h"
 #include "ui/picture_decode.h"
@@ -33,6 +36,8 @@ class QTemporaryDir;
 class QToolBar;
 class QToolButton;
 
+class QListWidgetItem;
+
 namespace tarvex {
 
 class TEntryListBox;
@@ -42,6 +47,9 @@ class TF_About;
 class TLongCommand;
 class TPictureView;
 class TMRUFileList;
+class TPaletteWindow;
+struct TShownPalette;
+class TTextSearchPanel;
 class TSoundPlayer;
 class TStatusBar;
 class TTextEditor;
@@ -98,6 +106,12 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   virtual void PasteClipboard(QObject* sender);
   virtual void LoadUpdatePack();
   virtual void SaveUpdatePack();
+  // Edit > Add Files..., Delete..., Rename, Move Up, Move Down: the directory's shape changed,
+  // each one step of Undo. Their keys act only while the entry list has the focus.
+  void AddFiles();
+  void DeleteSelectedEntries();
+  void RenameCurrentEntry();
+  void MoveCurrentEntry(int step);
   virtual void ShowInfo();
   virtual void GoToHomePage();
   virtual void SendEMail();
@@ -109,6 +123,9 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   virtual void ExportPicturesAsPng();
   // File > Import Picture to Selected Entry...: a picture file into the current BMP entry.
   virtual void ImportPictureToEntry();
+  // File > Export Palette...: the palette of the picture on display as a JASC, GIMP or ACT file,
+  // by the extension of the name chosen.
+  virtual void ExportPalette();
   // A picture file into BMP entry `index`: an indexed picture of at most 256 colours keeps its
   // palette and indices, any other goes the way of a stretched paste. Shown first, then asked:
   // `question`, or the paste's own when it is empty. True when the archive was written.
@@ -214,6 +231,12 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   QAction* M_N2 = nullptr;
   QAction* M_Exit = nullptr;
   QAction* M_Undo = nullptr;
+  QAction* M_NShape = nullptr;
+  QAction* M_AddFiles = nullptr;
+  QAction* M_Delete = nullptr;
+  QAction* M_Rename = nullptr;
+  QAction* M_MoveUp = nullptr;
+  QAction* M_MoveDown = nullptr;
   QAction* M_N5 = nullptr;
   QAction* M_Copy = nullptr;
   QAction* Paste1 = nullptr;
@@ -248,6 +271,11 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   QAction* M_ZoomIn = nullptr;
   QAction* M_ZoomOut = nullptr;
   QAction* M_Hex = nullptr;
+  QAction* M_ExportPalette = nullptr;
+  QAction* M_Palette = nullptr;
+  QAction* M_FindInTexts = nullptr;
+  TPaletteWindow* PaletteWindow = nullptr;  // View > Palette, made when first shown
+  TTextSearchPanel* TextSearch = nullptr;   // Edit > Find in Texts...
   QAction* M_N7 = nullptr;
   QAction* M_CompareWith = nullptr;
   QAction* M_N8 = nullptr;
@@ -300,6 +328,14 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   // The entry whose text the editor holds; none after the list was rebuilt.
   std::optional<std::int32_t> TextEntry() const { return textEntry_; }
 
+  // The palette of the picture on display (with the pixels' use of it when `withUse`), or
+  // nothing, with the reason in `why`.
+  std::optional<TShownPalette> ShownPalette(bool withUse, QString& why) const;
+  // The form of the picture on display, as its tooltip tells it; empty without a picture.
+  QString PictureFormText() const;
+  // Shows the entry of a hit of Find in Texts with the match selected in the text editor.
+  void ShowSearchHit(const TSearchHit& hit, std::size_t matchBytes);
+
   // How the process ends after ExitProc; by default the event loop is left with code 0.
   std::function<void(int)> EndProcess;
 
@@ -314,6 +350,19 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   void BuildMenus();
   void BuildToolBar();
   void BuildPanels();
+  // The shape commands in the Edit menu, their keys bound to the entry list.
+  void BuildShapeCommands();
+  // Why the open archive's shape cannot change, said in an error box; true when it cannot.
+  bool RefusedShapeChange();
+  // Runs a change of the directory's shape. `newIndexOf` gives each old entry's index after it (-1
+  // for one deleted), so that the marks of earlier writes follow their entries; `changed` are
+  // the entries it marks as written, and `current` the one the list shows afterwards.
+  void RunShapeChange(const std::function<bool()>& change,
+                      const std::vector<std::int32_t>& newIndexOf,
+                      const std::vector<std::int32_t>& changed,
+                      std::optional<std::int32_t> current);
+  // The name typed into the row being renamed.
+  void FinishRename(QListWidgetItem* row);
   void BuildWorkbenchMenus();
   // The comparison's three commands and its panel of removed entries.
   void BuildComparison();
@@ -349,7 +398,13 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   // The command actions and the recent-files items: what a long command holds off.
   QList<QAction*> HeldOffActions() const;
   void BuildRecentFiles();
-  void ShowPicture(std::int32_t index, const QImage& picture, bool upsideDown = false);
+  // `raster` and `form`: what the picture was decoded from, for the palette it shows.
+  void ShowPicture(std::int32_t index, const QImage& picture, bool upsideDown = false,
+                   std::shared_ptr<const TUniDIB> raster = nullptr,
+                   std::optional<TPictureForm> form = std::nullopt);
+  void BuildPaletteAndSearch();
+  // The palette window, the export's state and the picture's tooltip follow the picture shown.
+  void RefreshPalette();
 
   // Call points of the settings store and the recent-files list (start-up and shut-down).
   void RestoreSettings();
@@ -379,6 +434,7 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   // recorded since `changesBefore` wrote it. True when it was.
   bool ShowAnewIfWritten(std::optional<std::int32_t> shown, std::size_t changesBefore);
   void ShowPictureEntry(std::int32_t index, const std::string& name, TEntryKind kind);
+  std::optional<TPictureForm> PictureFormOfEntry(std::int32_t index, TEntryKind kind) const;
 
   TVarConst& state_;
   std::unique_ptr<TWindowServices> services_;
@@ -392,6 +448,10 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   std::vector<std::string> eightBitNames_;
   // The entry whose picture `img` shows.
   std::optional<std::int32_t> pictureEntry_;
+  // The raster and form of the picture on display when it was decoded from its entry (not when a
+  // pasted picture is shown).
+  std::shared_ptr<const TUniDIB> pictureRaster_;
+  std::optional<TPictureForm> pictureForm_;
   TLongCommand* longCommand_ = nullptr;
   std::vector<std::pair<QAction*, bool>> heldOff_;
   bool openDialogCancelled_ = false;
@@ -404,6 +464,12 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   std::set<std::int32_t> written_;
   // This session's writes in their order, which Undo takes back from the end.
   std::vector<std::vector<std::int32_t>> writes_;  // per change, oldest first
+  // The marks as they stood before each change of the directory's shape, by the number of
+  // changes in writes_ once it was made: Undo of that change puts them back.
+  std::map<std::size_t, std::vector<std::vector<std::int32_t>>> marksBeforeShape_;
+  std::uint64_t listResets_ = 0;
+  // The row whose name is being edited in the list (Rename).
+  QListWidgetItem* renaming_ = nullptr;
   std::unique_ptr<QTemporaryDir> dragFolder_;
   // The directory is read again by Undo, which is no new archive: the find field stays.
   bool rereadingDirectory_ = false;

@@ -25,6 +25,7 @@
 #include "ui/recent_archives.h"
 #include "ui/status_bar.h"
 #include "ui/text_editor.h"
+#include "ui/text_search_panel.h"
 #include "ui/ui_text.h"
 #include "widgets/about_box.h"
 #include "widgets/clipboard_exchange.h"
@@ -195,8 +196,17 @@ void TF_Main::UndoChange() {
   rereadingDirectory_ = false;
   if (!undone) return;
   // Reading the directory again ended the marks: all but the undone command's come back.
-  for (std::size_t step = 0; step < state_.History->LastUndoneSteps() && !writes.empty(); ++step)
-    writes.pop_back();
+  for (std::size_t step = 0; step < state_.History->LastUndoneSteps() && !writes.empty(); ++step) {
+    // A change of the directory's shape renumbered the marks before it: they come back as they
+    // were.
+    if (const auto before = marksBeforeShape_.find(writes.size());
+        before != marksBeforeShape_.end()) {
+      writes = before->second;
+    } else {
+      writes.pop_back();
+    }
+  }
+  marksBeforeShape_.erase(marksBeforeShape_.upper_bound(writes.size()), marksBeforeShape_.end());
   writes_ = std::move(writes);
   for (const std::vector<std::int32_t>& change : writes_)
     written_.insert(change.begin(), change.end());
@@ -270,7 +280,9 @@ void TF_Main::LoadUpdatePack() {
   {
     TLongCommand command(*this);
     try {
-      result = tarvex::LoadUpdatePack(state_, *this, command, readOnlySettings_.PackPassword);
+      // Entries the archive lacks are added when the user says so.
+      result = tarvex::LoadUpdatePack(state_, *this, command, readOnlySettings_.PackPassword,
+                                      nullptr, TMissingEntries::Ask);
     } catch (...) {
       failure = std::current_exception();
     }
@@ -391,6 +403,7 @@ void TF_Main::SetWindowCaption(const std::string& caption) {
 }
 
 void TF_Main::EntryListReset() {
+  if (TextSearch) TextSearch->ArchiveChanged(!rereadingDirectory_);
   LV->clear();
   eightBitNames_.clear();
   for (std::int32_t index = 0; index < state_.EntryCount; ++index) {
@@ -408,6 +421,9 @@ void TF_Main::EntryListReset() {
   }
   written_.clear();
   writes_.clear();
+  if (!rereadingDirectory_) marksBeforeShape_.clear();
+  ++listResets_;
+  renaming_ = nullptr;
   HexView->SetBytes({});
   for (const std::int32_t index : ListOrder()) {
     const std::string name = state_.WarEntries[static_cast<std::size_t>(index)].NameText();

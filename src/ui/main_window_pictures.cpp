@@ -1,6 +1,7 @@
 // Pictures out and back in: the selected BMP and PCX entries exported as PNG files, and a
 // picture file imported into a BMP entry.
 
+#include <QFileInfo>
 #include <QImageReader>
 #include <algorithm>
 #include <exception>
@@ -18,6 +19,7 @@
 #include "ui/entry_list.h"
 #include "ui/long_command.h"
 #include "ui/main_window.h"
+#include "ui/palette_choice.h"
 #include "ui/status_bar.h"
 #include "ui/ui_text.h"
 
@@ -88,6 +90,18 @@ std::optional<TIndexedPicture> IndexedPictureOf(const QImage& image) {
                 picture.pixels.begin() + std::ptrdiff_t(y) * picture.width);
   }
   return picture;
+}
+
+// Whether an indexed picture's colour table is the palette's colours, in the palette's order, so
+// that its indices can be kept as they are.
+bool IndexesPaletteInItsOrder(const QImage& image, const TBmpPalette& palette) {
+  const QList<QRgb> table = image.colorTable();
+  if (table.size() != qsizetype(palette.colours.size())) return false;
+  for (qsizetype i = 0; i < table.size(); ++i) {
+    const TRgb& colour = palette.colours[std::size_t(i)];
+    if (table[i] != qRgb(colour.red, colour.green, colour.blue)) return false;
+  }
+  return true;
 }
 
 // The file name a picture entry is exported under: its name without the extension, made safe,
@@ -205,8 +219,45 @@ bool TF_Main::ImportPictureFile(std::int32_t index, const QString& path, const Q
   }
   if (pictureEntry_ != index) ShowCurrentEntry();
 
+  // A palette picture keeps its palette where the picture's colours are all in it; otherwise the
+  // user chooses between keeping it and a new palette.
+  std::optional<TBmpPalette> entryPalette = EntryPaletteOf(state_, index);
+  const auto indexed = IndexedPictureOf(file.picture);
+  TPasteColours colours;
+  if (entryPalette) {
+    if (indexed && IndexesPaletteInItsOrder(file.picture, *entryPalette)) {
+      colours.keepEntryPalette = true;
+    } else if (PictureInPalette(file.picture, *entryPalette)) {
+      colours.keepEntryPalette = true;
+    } else {
+      const auto chosen =
+          TPaletteChoice::Ask(*services_, this, shownName, QFileInfo(path).fileName());
+      if (!chosen) {
+        SetStatus(shownName + tr(" Not Imported"));
+        return false;
+      }
+      colours = *chosen;
+    }
+  }
+
   bool written = false;
-  if (const auto indexed = IndexedPictureOf(file.picture)) {
+  if (indexed && colours.keepEntryPalette) {
+    // At the picture's own size, as an indexed picture is always imported.
+    const TRemappedPicture remapped =
+        IndexesPaletteInItsOrder(file.picture, *entryPalette) &&
+                std::all_of(indexed->pixels.begin(), indexed->pixels.end(),
+                            [&](std::uint8_t i) { return i < entryPalette->colours.size(); })
+            ? TRemappedPicture{indexed->width, indexed->height, *entryPalette, indexed->pixels}
+            : RemapToBmpPalette(file.picture, *entryPalette, colours.dither);
+    if (Bmp8FileSize(remapped.width, remapped.height, remapped.palette.colours.size()) == 0) {
+      SetStatus(shownName + tr(" Not Imported: the picture is too large for an 8-bit BMP"));
+      return false;
+    }
+    ShowPicture(index, IndexedToQImage(remapped));
+    written = ask() && UpdateWARfromStream(state_, *this, std::uint16_t(index),
+                                           EncodeBmp8(remapped.width, remapped.height,
+                                                      remapped.pixels, remapped.palette.bytes));
+  } else if (indexed) {
     if (Bmp8FileSize(indexed->width, indexed->height) == 0) {
       SetStatus(shownName + tr(" Not Imported: the picture is too large for an 8-bit BMP"));
       return false;
@@ -217,9 +268,9 @@ bool TF_Main::ImportPictureFile(std::int32_t index, const QString& path, const Q
   } else {
     TReplacedPasteQuestion frontEnd(*this, ask);
     written =
-        tarvex::PasteClipboard(state_, frontEnd, index, ShownPictureOf(index), file.picture,
-                               TPasteMode::Stretched,
-                               [this, index](const QImage& pasted) { ShowPicture(index, pasted); })
+        tarvex::PasteClipboard(
+            state_, frontEnd, index, ShownPictureOf(index), file.picture, TPasteMode::Stretched,
+            [this, index](const QImage& pasted) { ShowPicture(index, pasted); }, colours)
             .archiveWritten;
   }
   if (!written) {

@@ -19,6 +19,7 @@
 #include "ui/hex_view.h"
 #include "ui/main_window.h"
 #include "ui/picture_view.h"
+#include "ui/text_search_panel.h"
 
 namespace tarvex {
 
@@ -231,6 +232,7 @@ void TF_Main::RefreshListFacts() {
 void TF_Main::EntriesWritten(const std::vector<std::int32_t>& indices) {
   writes_.push_back(indices);
   written_.insert(indices.begin(), indices.end());
+  if (TextSearch) TextSearch->ArchiveChanged(false);
   // A written entry may now be the same as in the compared archive, or no longer.
   CompareEntriesAgain(indices);
   RefreshAccessibleRows();

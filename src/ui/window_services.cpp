@@ -78,6 +78,19 @@ std::optional<QString> TQtWindowServices::OpenFile(QWidget* parent, const TFileD
   return RunFileDialog(parent, setup, QFileDialog::AcceptOpen);
 }
 
+std::optional<QStringList> TQtWindowServices::OpenFiles(QWidget* parent,
+                                                        const TFileDialogSetup& setup) {
+  QFileDialog dialog(parent);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFiles);
+  dialog.setNameFilter(QtFilterOf(setup.filter));
+  if (!setup.initialFolder.isEmpty() && QDir(setup.initialFolder).exists()) {
+    dialog.setDirectory(setup.initialFolder);
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles();
+}
+
 std::optional<QString> TQtWindowServices::SaveFile(QWidget* parent, const TFileDialogSetup& setup) {
   return RunFileDialog(parent, setup, QFileDialog::AcceptSave);
 }

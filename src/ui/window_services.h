@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QDialog;
@@ -42,6 +43,12 @@ class TWindowServices {
   // The chosen path, or nothing when the user cancels.
   virtual std::optional<QString> OpenFile(QWidget* parent, const TFileDialogSetup& setup) = 0;
   virtual std::optional<QString> SaveFile(QWidget* parent, const TFileDialogSetup& setup) = 0;
+  // The open dialog taking several files; by default the one OpenFile gives.
+  virtual std::optional<QStringList> OpenFiles(QWidget* parent, const TFileDialogSetup& setup) {
+    const std::optional<QString> file = OpenFile(parent, setup);
+    if (!file) return std::nullopt;
+    return QStringList{*file};
+  }
   // A folder chosen in a folder dialog, or nothing when the user cancels.
   virtual std::optional<QString> ChooseFolder(QWidget* /*parent*/, const QString& /*caption*/,
                                               const QString& /*start*/) {
@@ -63,6 +70,7 @@ class TQtWindowServices : public TWindowServices {
   void Message(QWidget* parent, const QString& caption, const QString& text) override;
   std::optional<QString> OpenFile(QWidget* parent, const TFileDialogSetup& setup) override;
   std::optional<QString> SaveFile(QWidget* parent, const TFileDialogSetup& setup) override;
+  std::optional<QStringList> OpenFiles(QWidget* parent, const TFileDialogSetup& setup) override;
   std::optional<QString> ChooseFolder(QWidget* parent, const QString& caption,
                                       const QString& start) override;
   void OpenAddress(const QString& address) override;

@@ -171,6 +171,10 @@ TEST_F(Conventions, OptionsNamesPatternsAndExitStatus) {
       {{"import", "$A", "--name", "A.TXT"}, 2, "", "tarvex import: missing FILE\nUsage:\n"},
       {{"import", "$A"}, 2, "", "tarvex import: missing ENTRY and FILE\nUsage:\n"},
       {{"paste", "$A", "0", "$D/p.png", "q"}, 2, "", "tarvex paste: unexpected argument 'q'\n"},
+      {{"paste", "$A", "0", "$D/p.png", "--dither"},
+       2,
+       "",
+       "tarvex paste: the option --dither requires --keep-palette\n"},
       {{"cat", "$A", "--"}, 2, "", "tarvex cat: missing ENTRY: name one or more\nUsage:\n"},
       {{"import", "$A", "--index", "0", "--name", "7", "-"}, 2, "", "give one --index or --name"},
       {{"paste", "$A", "$D/missing", "--name", "A.TXT"},
@@ -661,6 +665,174 @@ TEST_F(Conventions, UsageErrorsNameTheVerbAndShowItsUsage) {
         EXPECT_EQ(run.err.find(words), std::string::npos) << run.err;
     }
   }
+}
+
+// add, delete, rename and move: selectors, "-", refusals, exit statuses, dry runs; each case on a
+// fresh copy of the archive, the names list prints afterwards compared.
+TEST_F(Conventions, ShapeVerbs) {
+  testing::WriteFileBytes(folder + "/NEW.WAV", BytesOf("RIFF"));
+  const std::vector<std::uint8_t> original = ReadFileBytes(archive);
+  const std::string unchanged = "A.TXT|DUP.DAT|DUP.DAT|Odd\\xE9.DAT|B.TXT|7|";
+  struct TShapeCase {
+    std::vector<std::string> args;
+    std::string input;
+    int status;
+    std::string out;
+    std::string errPart;
+    std::string names;  // as list prints them afterwards
+  };
+  const TShapeCase cases[] = {
+      {{"add", "$A", "$D/NEW.WAV"}, "", 0, "Added entry 6 (NEW.WAV)\n", "", unchanged + "NEW.WAV|"},
+      {{"add", "$A", "-", "--name", "IN\\xE9.STR"},
+       "text",
+       0,
+       "Added entry 6 (IN\\xE9.STR)\n",
+       "",
+       unchanged + "IN\\xE9.STR|"},
+      {{"add", "$A", "-", "$D/NEW.WAV", "--name", "X"},
+       "",
+       2,
+       "",
+       "--name names one entry",
+       unchanged},
+      {{"add", "$A", "-"}, "", 2, "", "needs --name NAME", unchanged},
+      {{"add", "$A", "$D/NEW.WAV", "--name", "B.TXT"},
+       "",
+       1,
+       "",
+       "import the file into it",
+       unchanged},
+      {{"add", "$A", "$D/NEW.WAV", "--name", std::string(37, 'X')},
+       "",
+       1,
+       "",
+       "36 bytes",
+       unchanged},
+      {{"add", "$A", "$D/missing"}, "", 1, "", "Cannot open file $D/missing", unchanged},
+      {{"add", "$A", "$A"}, "", 1, "", "Cannot open file $A", unchanged},
+      {{"add", "$A"}, "", 2, "", "tarvex add: missing FILE", unchanged},
+      {{"add", "$A", "$D/NEW.WAV", "--dry-run"},
+       "",
+       0,
+       // All six lie where the longer directory goes (bytes 0 to 383): they move past it first.
+       "Would write entry 0 (A.TXT): 11 bytes appended at offset 384\n"
+       "Would write entry 1 (DUP.DAT): 1 bytes appended at offset 395\n"
+       "Would write entry 2 (DUP.DAT): 1 bytes appended at offset 396\n"
+       "Would write entry 3 (Odd\\xE9.DAT): 3 bytes appended at offset 397\n"
+       "Would write entry 4 (B.TXT): 4 bytes appended at offset 400\n"
+       "Would write entry 5 (7): 5 bytes appended at offset 404\n"
+       "Would write entry 6 (NEW.WAV): 4 bytes appended at offset 409\n",
+       "",
+       unchanged},
+      {{"delete", "$A", "DUP.DAT", "--index", "5"},
+       "",
+       0,
+       "Deleted entry 1 (DUP.DAT)\nDeleted entry 2 (DUP.DAT)\nDeleted entry 5 (7)\n",
+       "",
+       "A.TXT|Odd\\xE9.DAT|B.TXT|"},
+      {{"delete", "$A", "*.TXT", "--dry-run"},
+       "",
+       0,
+       "Would delete entry 0 (A.TXT)\nWould delete entry 4 (B.TXT)\n",
+       "",
+       unchanged},
+      {{"delete", "$A", "NOPE"}, "", 1, "", "no entry named NOPE", unchanged},
+      {{"delete", "$A", "7"}, "", 2, "", "say --index 7 or --name 7", unchanged},
+      {{"delete", "$A"}, "", 2, "", "missing ENTRY", unchanged},
+      {{"rename", "$A", "--name", "7", "SEVEN"},
+       "",
+       0,
+       "Renamed entry 5 (7) to SEVEN\n",
+       "",
+       "A.TXT|DUP.DAT|DUP.DAT|Odd\\xE9.DAT|B.TXT|SEVEN|"},
+      {{"rename", "$A", "-i", "b.txt", "C.TXT", "--dry-run"},
+       "",
+       0,
+       "Would rename entry 4 (B.TXT) to C.TXT\n",
+       "",
+       unchanged},
+      {{"rename", "$A", "DUP.DAT", "X"}, "", 1, "", "DUP.DAT selects 2 entries", unchanged},
+      {{"rename", "$A", "0", "B.TXT"}, "", 1, "", "already has an entry named B.TXT", unchanged},
+      {{"rename", "$A", "0"}, "", 2, "", "missing NEWNAME", unchanged},
+      {{"move", "$A", "B.TXT", "0"},
+       "",
+       0,
+       "Moved entry 4 (B.TXT) to 0\n",
+       "",
+       "B.TXT|A.TXT|DUP.DAT|DUP.DAT|Odd\\xE9.DAT|7|"},
+      {{"move", "$A", "--index", "0", "5"},
+       "",
+       0,
+       "Moved entry 0 (A.TXT) to 5\n",
+       "",
+       "DUP.DAT|DUP.DAT|Odd\\xE9.DAT|B.TXT|7|A.TXT|"},
+      {{"move", "$A", "0", "6"}, "", 1, "", "positions 0 to 5, not 6", unchanged},
+      {{"move", "$A", "0", "up"}, "", 2, "", "INDEX must be a number", unchanged},
+      {{"move", "$A", "0", "2", "--dry-run"},
+       "",
+       0,
+       "Would move entry 0 (A.TXT) to 2\n",
+       "",
+       unchanged},
+  };
+  for (const TShapeCase& c : cases) {
+    std::string shown;
+    for (const std::string& arg : c.args) shown += arg + " ";
+    SCOPED_TRACE(shown);
+    testing::WriteFileBytes(archive, original);
+    const TRun run = Run(c.args, c.input);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(run.out, Placed(c.out));
+    EXPECT_NE(run.err.find(Placed(c.errPart)), std::string::npos) << run.err;
+    std::string names;
+    std::istringstream listed(Run({"list", "$A"}).out);
+    for (std::string line; std::getline(listed, line);) {
+      names += line.substr(line.rfind('\t') + 1) + "|";
+    }
+    EXPECT_EQ(names, c.names);
+    if (c.names == unchanged && c.status != 0) {
+      EXPECT_EQ(ReadFileBytes(archive), original);
+    }
+    EXPECT_EQ(Run({"check", "$A"}).status, 0);
+  }
+}
+
+// A pack of entries a copy lacks: left out as always, added with --add-missing after the copy's
+// last entry, the first of each name; the rest is applied as without it.
+TEST_F(Conventions, PackApplyAddsMissingEntriesWhenAsked) {
+  ::setenv("TARVEX_PACK_PASSWORD", "secret", 1);
+  const std::vector<std::uint8_t> original = ReadFileBytes(archive);
+  testing::WriteFileBytes(folder + "/NEW.WAV", BytesOf("RIFFnew"));
+  ASSERT_EQ(Run({"add", "$A", "$D/NEW.WAV"}).status, 0);
+  ASSERT_EQ(Run({"import", "$A", "A.TXT", "-"}, "HELLO").status, 0);
+  ASSERT_EQ(Run({"pack", "build", "$A", "$D/p.QVK", "A.TXT", "NEW.WAV"}).status, 0);
+  const auto names = [&] {
+    std::string text;
+    std::istringstream listed(Run({"list", "$A"}).out);
+    for (std::string line; std::getline(listed, line);)
+      text += line.substr(line.rfind('\t') + 1) + "|";
+    return text;
+  };
+  testing::WriteFileBytes(archive, original);
+  TRun run = Run({"pack", "apply", "$A", "$D/p.QVK"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(names(), "A.TXT|DUP.DAT|DUP.DAT|Odd\\xE9.DAT|B.TXT|7|");
+  EXPECT_EQ(Run({"cat", "$A", "A.TXT"}).out, "HELLO");
+
+  testing::WriteFileBytes(archive, original);
+  run = Run({"pack", "apply", "$A", "$D/p.QVK", "--add-missing", "--dry-run"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("Would write entry 6 (NEW.WAV): 7 bytes appended"), std::string::npos)
+      << run.out;
+  EXPECT_EQ(ReadFileBytes(archive), original);
+
+  run = Run({"pack", "apply", "$A", "$D/p.QVK", "--add-missing"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "Tarvanix WAR file Updated! - 1 entry added\n");
+  EXPECT_EQ(names(), "A.TXT|DUP.DAT|DUP.DAT|Odd\\xE9.DAT|B.TXT|7|NEW.WAV|");
+  EXPECT_EQ(Run({"cat", "$A", "NEW.WAV", "A.TXT"}).out, "RIFFnewHELLO");
+  EXPECT_EQ(Run({"check", "$A"}).status, 0);
+  ::unsetenv("TARVEX_PACK_PASSWORD");
 }
 
 }  // namespace

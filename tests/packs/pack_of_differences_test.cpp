@@ -66,15 +66,21 @@ TEST_F(PackOfDifferences, ApplyingThePackToACopyOfTheOriginalMakesItEqual) {
     ASSERT_EQ(imported.status, 0) << entry << ": " << imported.err;
   }
 
+  // And one entry the original does not have.
+  WriteFileBytes(dir.file("extra"), BytesOf("extra bytes"));
+  const TRun added = Tarvex({"add", changed, dir.file("extra"), "--name", "EXTRA.DAT"});
+  ASSERT_EQ(added.status, 0) << added.err;
+
   const TRun diff = Tarvex({"diff", original, changed});
   EXPECT_EQ(diff.status, 1) << diff.err;
-  EXPECT_EQ(diff.out, "changed\tUNITS.STR\nchanged\tBIG.BMP\nchanged\tSHRINK.WAV\n");
+  EXPECT_EQ(diff.out,
+            "changed\tUNITS.STR\nchanged\tBIG.BMP\nchanged\tSHRINK.WAV\nadded\tEXTRA.DAT\n");
 
   const TRun built = Tarvex({"pack", "build", changed, pack, "--changed-from", original});
   ASSERT_EQ(built.status, 0) << built.err;
 
   Copy(original, other);
-  const TRun applied = Tarvex({"pack", "apply", other, pack, "--yes"});
+  const TRun applied = Tarvex({"pack", "apply", other, pack, "--yes", "--add-missing"});
   ASSERT_EQ(applied.status, 0) << applied.err;
   const TRun again = Tarvex({"diff", other, changed});
   EXPECT_EQ(again.status, 0) << again.out << again.err;

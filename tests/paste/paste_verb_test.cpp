@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QImage>
 #include <sstream>
 
 #include "cli/cli.h"
+#include "colour/bmp_palette.h"
 #include "colour/bmp_writer.h"
 #include "paste/picture_reduction.h"
 #include "testsupport/archive_files.h"
@@ -83,6 +85,77 @@ TEST_F(PasteVerbTest, RefusesWithoutChangingTheArchive) {
     EXPECT_NE(err.str().find(c.status), std::string::npos) << err.str();
     EXPECT_EQ(out.str(), "");
   }
+  EXPECT_EQ(ReadFileBytes(archive), before);
+}
+
+// An entry of 16 grey levels in a palette of its own order, whose reserved bytes are not zero.
+class KeepPaletteVerbTest : public PasteVerbTest {
+ protected:
+  void SetUp() override {
+    for (std::uint8_t i = 0; i < 16; ++i) {
+      const auto level = static_cast<std::uint8_t>(255 - i * 17);
+      palette.insert(palette.end(), {level, level, level, static_cast<std::uint8_t>(i + 1)});
+    }
+    archive = dir.file("WAR.DIR");
+    QImage trueColour(4, 4, QImage::Format_RGB32);
+    trueColour.fill(qRgb(1, 2, 3));
+    QByteArray bmp24;
+    QBuffer buffer(&bmp24);
+    ASSERT_TRUE(trueColour.save(&buffer, "BMP"));
+    testing::WriteArchive(
+        archive, {{"GREY.BMP", EncodeBmp8(64, 8, std::vector<std::uint8_t>(64 * 8, 3), palette)},
+                  {"TRUE.BMP", {bmp24.begin(), bmp24.end()}}});
+    // A left-to-right ramp from black to white, no level of it but the ends in the palette.
+    QImage ramp(64, 8, QImage::Format_RGB32);
+    for (int x = 0; x < 64; ++x) {
+      for (int y = 0; y < 8; ++y) ramp.setPixel(x, y, qRgb(x * 4, x * 4, x * 4));
+    }
+    picture = dir.file("ramp.png");
+    ASSERT_TRUE(ramp.save(QString::fromStdString(picture), "PNG"));
+    before = ReadFileBytes(archive);
+  }
+
+  std::vector<std::uint8_t> EntryBytes(int index) {
+    const auto bytes = ReadFileBytes(archive);
+    const auto record = testing::RecordInFile(archive, index);
+    return {bytes.begin() + record.Offset, bytes.begin() + record.Offset + record.Size};
+  }
+
+  std::vector<std::uint8_t> palette;
+};
+
+TEST_F(KeepPaletteVerbTest, KeepsThePaletteBytesAndDithersOnlyWhenAsked) {
+  std::vector<std::vector<std::uint8_t>> written;
+  for (const bool dither : {false, true}) {
+    std::vector<std::string> args = {archive, "0", picture, "--keep-palette", "--yes"};
+    if (dither) args.push_back("--dither");
+    ASSERT_EQ(Run(args), 0) << err.str();
+    const auto bytes = EntryBytes(0);
+    const auto kept = BmpPaletteOf(bytes);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->bytes, palette);
+    EXPECT_EQ(bytes.size(), 14 + 40 + palette.size() + 64 * 8);
+    written.push_back(bytes);
+  }
+  // Without dither a row is the same all the way down; with it the rows differ.
+  const std::size_t rows = 14 + 40 + palette.size();
+  const auto row = [&](const std::vector<std::uint8_t>& bmp, int y) {
+    return std::vector<std::uint8_t>(bmp.begin() + rows + y * 64, bmp.begin() + rows + y * 64 + 64);
+  };
+  EXPECT_EQ(row(written[0], 0), row(written[0], 1));
+  EXPECT_NE(row(written[1], 0), row(written[1], 1));
+  EXPECT_NE(written[0], written[1]);
+}
+
+TEST_F(KeepPaletteVerbTest, RefusesAnEntryWithoutAPaletteAndDitherAlone) {
+  EXPECT_EQ(Run({archive, "1", picture, "--keep-palette", "--yes"}), 1);
+  EXPECT_NE(err.str().find("TRUE.BMP Not Pasted: the entry's picture has no palette"),
+            std::string::npos)
+      << err.str();
+  EXPECT_EQ(Run({archive, "0", picture, "--dither", "--yes"}), 2);
+  EXPECT_NE(err.str().find("tarvex paste: the option --dither requires --keep-palette\n"),
+            std::string::npos)
+      << err.str();
   EXPECT_EQ(ReadFileBytes(archive), before);
 }
 

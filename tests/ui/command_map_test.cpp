@@ -102,11 +102,14 @@ TEST_F(CommandMapTest, FileAndEditMenusReadInOrder) {
   EXPECT_EQ(file.join(u'|'),
             "Open War*.Dir|-|&Import to Selected Entry|&Extract Selected Files|-|"
             "Load QVK Update Pack|Save QVK Update Pack|-|E&xit|"
-            "-|Export Pictures as &PNG...|Import &Picture to Selected Entry...|-|Compare &With...");
+            "-|Export Pictures as &PNG...|Import &Picture to Selected Entry...|Export Pa&lette...|"
+            "-|Compare &With...");
   QStringList edit;
   for (QAction* item : window->M_Edit->actions())
     edit << (item->isSeparator() ? "-" : item->text());
-  EXPECT_EQ(edit.join(u'|'), "&Undo|-|&Copy|Paste|Stretch Paste|-|Select C&hanged");
+  EXPECT_EQ(edit.join(u'|'),
+            "&Undo|-|&Copy|Paste|Stretch Paste|-|Find in &Texts...|-|&Add Files...|&Delete...|"
+            "&Rename|Move U&p|Move Do&wn|-|Select C&hanged");
   QStringList bar;
   for (QAction* item : window->menuBar()->actions()) bar << item->text();
   EXPECT_EQ(bar.join(u'|'), "&File|&Edit|&View|About");
@@ -121,7 +124,7 @@ TEST_F(CommandMapTest, TheViewMenuAndOpensShortcutGoAroundTheMap) {
     view << (item->isSeparator() ? "-" : item->text());
   EXPECT_EQ(view.join(u'|'),
             "&Find...|&Sort by|-|&Fit to Window|&100 %|&200 %|&400 %|&800 %|Zoom &In|Zoom &Out|-|"
-            "&Hex|&Details|-|Only D&ifferences");
+            "&Hex|&Details|-|&Palette|-|Only D&ifferences");
   QStringList sortBy;
   for (QAction* item : window->M_SortBy->actions()) {
     sortBy << (item->isSeparator() ? "-" : item->text());

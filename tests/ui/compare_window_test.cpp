@@ -183,13 +183,17 @@ TEST_F(CompareWindowTest, SelectChangedThenF6BuildsThePackOfDifferences) {
   window->M_OpenWarDir->trigger();
   services->openFiles.push_back(QString::fromStdString(pack));
   window->M_LoadQVKUpdatePack->trigger();
-  ASSERT_EQ(Status(), "Tarvanix WAR file Updated!");
+  // The pack's NEW.WAV, which the copy lacks, is added after the question.
+  ASSERT_TRUE(Status().startsWith("Tarvanix WAR file Updated!")) << Status().toStdString();
+  ASSERT_FALSE(services->questions.isEmpty());
+  EXPECT_TRUE(services->questions.back().contains("is not in the archive: add it?"))
+      << services->questions.back().toStdString();
 
-  // The copy against the archive the pack came from: what only one of them has is all that is
-  // left (GONE.PCX, which the pack cannot remove, and NEW.WAV, which it does not add).
+  // The copy against the archive the pack came from: GONE.PCX, which no pack removes, is all
+  // that is left.
   ASSERT_TRUE(window->CompareWithFile(newer));
-  EXPECT_EQ(Differences(), (std::vector<D>{D::Same, D::Same, D::Added, D::Same}));
-  EXPECT_EQ(window->RemovedEntryNames(), QStringList{"NEW.WAV"});
+  EXPECT_EQ(Differences(), (std::vector<D>{D::Same, D::Same, D::Added, D::Same, D::Same}));
+  EXPECT_TRUE(window->RemovedEntryNames().isEmpty());
   EXPECT_EQ(EntryBytesOf(copy, 1), BytesOf("B"));
 }
 

@@ -226,5 +226,37 @@ TEST_F(PackWindowTest, EscapeWhileApplyingKeepsTheEntriesAlreadyReplaced) {
   EXPECT_TRUE(window->LV->isEnabled());
 }
 
+// A pack of entries the archive lacks: after the pack is read the window asks whether to add
+// them; No leaves the archive's entries as the pack found them, Yes adds them, and one Undo takes
+// the whole pack back.
+TEST_F(PackWindowTest, EntriesTheArchiveLacksAreAddedWhenTheUserSaysSo) {
+  state.History = std::make_shared<TUndoHistory>(temp.file("cache"));
+  MakeWindow<TF_Main>();
+  OpenArchive({{"B.TXT", BytesOf("new text")}, {"NEW.DAT", BytesOf("new")}}, "WARNEW.DIR");
+  const std::string pack = temp.file("MOD.QVK");
+  Build(pack);
+  const std::vector<TNewEntry> old = {{"B.TXT", BytesOf("old text")}};
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "Yes" : "No");
+    const std::string target = OpenArchive(old, yes ? "WARYES.DIR" : "WARNO.DIR");
+    services->questions.clear();
+    services->answer = yes;
+    Apply(pack);
+    ASSERT_EQ(services->questions.size(), 1);
+    EXPECT_EQ(services->questions[0].toStdString(),
+              std::string(ProductTitle) + ": 1 entry of this pack is not in the archive: add it?");
+    EXPECT_EQ(EntryBytesOf(target, 0), BytesOf("new text"));
+    EXPECT_EQ(window->LV->count(), yes ? 2 : 1);
+    EXPECT_EQ(Status(),
+              yes ? "Tarvanix WAR file Updated! - 1 entry added" : "Tarvanix WAR file Updated!");
+    if (yes) {
+      EXPECT_EQ(EntryBytesOf(target, 1), BytesOf("new"));
+    }
+  }
+  window->Command([this] { window->M_Undo->trigger(); });
+  EXPECT_EQ(window->LV->count(), 1);
+  EXPECT_EQ(Status().toStdString(), "Load QVK Update Pack (2 entries) undone");
+}
+
 }  // namespace
 }  // namespace tarvex::testing

@@ -141,7 +141,8 @@ TEST_F(PersistenceTest, TheReopenSubmenuSitsInFrontOfM_N1) {
             QStringList({"Open War*.Dir", "-", "&Reopen", "M_N1", "&Import to Selected Entry",
                          "&Extract Selected Files", "-", "Load QVK Update Pack",
                          "Save QVK Update Pack", "-", "E&xit", "-", "Export Pictures as &PNG...",
-                         "Import &Picture to Selected Entry...", "-", "Compare &With..."}));
+                         "Import &Picture to Selected Entry...", "Export Pa&lette...", "-",
+                         "Compare &With..."}));
   ASSERT_NE(RecentItem(2), nullptr);
   EXPECT_EQ(RecentItem(1)->text().toStdString(), "&1 " + b);
   EXPECT_EQ(RecentItem(2)->text().toStdString(), "&2 " + c);

@@ -4,7 +4,9 @@
 #include <QDropEvent>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTest>
 #include <QUrl>
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include "paste/clipboard_paste.h"
 #include "testsupport/archive_files.h"
 #include "ui/entry_list.h"
+#include "ui/palette_choice.h"
 #include "ui/picture_view.h"
 #include "window_fixture.h"
 
@@ -197,6 +200,12 @@ TEST_F(PicturesAndDropsTest, APictureOfManyColoursIsImportedAsAStretchedPaste) {
   }
   const std::string file = File("photo.jpg", FileOf(photo, "PNG"));
   ClickRow(0);
+  // The entry's palette is not kept: the reduction makes a new one.
+  services->whileModal = [](QDialog& dialog) {
+    for (QAbstractButton* button : qobject_cast<QMessageBox*>(&dialog)->buttons()) {
+      if (button->text() == TPaletteChoice::NewText()) button->click();
+    }
+  };
   services->openFiles.push_back(QString::fromStdString(file));
   window->Command([this] { window->M_ImportPicture->trigger(); });
   const std::vector<std::uint8_t> written = EntryBytesOf(archive, 0);
