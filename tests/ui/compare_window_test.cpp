@@ -167,6 +167,22 @@ TEST_F(CompareWindowTest, WritesAndUndoRefreshTheMarksAndAnotherArchiveEndsThem)
   EXPECT_TRUE(Status().contains("NOT FOUND")) << Status().toStdString();
 }
 
+// A change of the directory's shape compares everything anew: a deleted entry that only this
+// archive had leaves no mark, one that the other archive has is listed as removed.
+TEST_F(CompareWindowTest, DeletingEntriesComparesAnew) {
+  Compare(older);
+  ASSERT_TRUE(window->Comparing());
+  ClickRow(RowOf("NEW.WAV"));
+  ClickRow(RowOf("C.BMP"), Qt::ControlModifier);
+  window->M_Delete->trigger();
+  ASSERT_EQ(state.EntryCount, 2) << Status().toStdString();
+  EXPECT_TRUE(window->Comparing());
+  EXPECT_EQ(Differences(), (std::vector<D>{D::Changed, D::Same}));
+  EXPECT_EQ(window->RemovedEntryNames(), (QStringList{"GONE.PCX", "C.BMP"}));
+  EXPECT_EQ(window->L_Removed->count(), 2);
+  EXPECT_EQ(Status(), "2 entries deleted");
+}
+
 // Select Changed then Save QVK Update Pack builds the pack of differences: applied to a copy of
 // the older archive, it makes every entry that archive has as in the open one.
 TEST_F(CompareWindowTest, SelectChangedThenF6BuildsThePackOfDifferences) {
