@@ -478,6 +478,8 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   // The archive compared with, and what the comparison found: per entry of this archive its
   // difference and its match there (-1: none), and the names only that archive has.
   std::optional<std::string> comparedWith_;
+  // Load QVK Update Pack is running: a directory read again is still this archive's.
+  bool applyingPack_ = false;
   std::vector<TEntryDifference> differences_;
   std::vector<std::int32_t> matchOf_;
   QStringList removedNames_;

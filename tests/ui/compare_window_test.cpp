@@ -183,6 +183,25 @@ TEST_F(CompareWindowTest, DeletingEntriesComparesAnew) {
   EXPECT_EQ(Status(), "2 entries deleted");
 }
 
+// A pack that adds entries reads the directory again: the comparison goes on, and the entry it
+// adds with the other archive's bytes is no longer told removed.
+TEST_F(CompareWindowTest, APackThatAddsEntriesKeepsTheComparison) {
+  OpenArchive({{"GONE.PCX", BytesOf("g")}}, "SOURCE.DIR");
+  ClickRow(0);
+  const std::string pack = temp.file("GONE.QVK");
+  services->saveFiles.push_back(QString::fromStdString(pack));
+  window->M_SaveQVKUpdatePack->trigger();
+  services->openFiles.push_back(QString::fromStdString(newer));
+  window->M_OpenWarDir->trigger();
+  Compare(older);
+  services->openFiles.push_back(QString::fromStdString(pack));
+  window->M_LoadQVKUpdatePack->trigger();
+  ASSERT_EQ(state.EntryCount, 5) << Status().toStdString();
+  ASSERT_TRUE(window->Comparing());
+  EXPECT_EQ(Differences(), (std::vector<D>{D::Changed, D::Same, D::Added, D::Same, D::Same}));
+  EXPECT_TRUE(window->RemovedEntryNames().isEmpty());
+}
+
 // Select Changed then Save QVK Update Pack builds the pack of differences: applied to a copy of
 // the older archive, it makes every entry that archive has as in the open one.
 TEST_F(CompareWindowTest, SelectChangedThenF6BuildsThePackOfDifferences) {
