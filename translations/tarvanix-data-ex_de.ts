@@ -1028,6 +1028,90 @@ In dieser Sitzung geschrieben</translation>
         <source>&amp;Thumbnails</source>
         <translation>&amp;Miniaturansichten</translation>
     </message>
+    <message>
+        <source>, changed</source>
+        <translation>, geändert</translation>
+    </message>
+    <message>
+        <source>, added</source>
+        <translation>, hinzugefügt</translation>
+    </message>
+    <message>
+        <source>Compare &amp;With...</source>
+        <translation>&amp;Vergleichen mit...</translation>
+    </message>
+    <message>
+        <source>Select C&amp;hanged</source>
+        <translation>&amp;Geänderte auswählen</translation>
+    </message>
+    <message>
+        <source>Only D&amp;ifferences</source>
+        <translation>Nur &amp;Unterschiede</translation>
+    </message>
+    <message>
+        <source>Removed Entries</source>
+        <translation>Entfernte Einträge</translation>
+    </message>
+    <message>
+        <source>Open an archive first: it is compared with the one you choose.</source>
+        <translation>Öffnen Sie zuerst ein Archiv: es wird mit dem gewählten verglichen.</translation>
+    </message>
+    <message>
+        <source>%1 is the open archive: choose another one to compare it with.</source>
+        <translation>%1 ist das geöffnete Archiv: wählen Sie ein anderes zum Vergleichen.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be compared whole: its directory goes on past the table.</source>
+        <translation>%1 kann nicht ganz verglichen werden: sein Verzeichnis geht über die Tabelle hinaus.</translation>
+    </message>
+    <message>
+        <source>%1 changed, %2 added, %3 removed since %4</source>
+        <translation>%1 geändert, %2 hinzugefügt, %3 entfernt seit %4</translation>
+    </message>
+    <message>
+        <source>The comparison with %1 ended: %2</source>
+        <translation>Der Vergleich mit %1 wurde beendet: %2</translation>
+    </message>
+    <message>
+        <source>Removed Entries (%1)</source>
+        <translation>Entfernte Einträge (%1)</translation>
+    </message>
+    <message>
+        <source>Every entry of %1 is in this archive.</source>
+        <translation>Jeder Eintrag von %1 ist in diesem Archiv.</translation>
+    </message>
+    <message>
+        <source>In %1, not in this archive:</source>
+        <translation>In %1, nicht in diesem Archiv:</translation>
+    </message>
+    <message>
+        <source>Entries removed since %1</source>
+        <translation>Seit %1 entfernte Einträge</translation>
+    </message>
+    <message>
+        <source>Compare with another archive first: File &gt; Compare With...</source>
+        <translation>Vergleichen Sie zuerst mit einem anderen Archiv: Datei &gt; Vergleichen mit...</translation>
+    </message>
+    <message>
+        <source>Changed or added entries selected: %1</source>
+        <translation>Geänderte oder hinzugefügte Einträge ausgewählt: %1</translation>
+    </message>
+    <message>
+        <source> (not selected, hidden by the find field: %1)</source>
+        <translation> (nicht ausgewählt, vom Suchfeld ausgeblendet: %1)</translation>
+    </message>
+    <message>
+        <source>
+Changed: its bytes differ from the compared archive&apos;s</source>
+        <translation>
+Geändert: seine Bytes weichen von denen des verglichenen Archivs ab</translation>
+    </message>
+    <message>
+        <source>
+Added: the compared archive has no such entry</source>
+        <translation>
+Hinzugefügt: das verglichene Archiv hat keinen solchen Eintrag</translation>
+    </message>
 </context>
 <context>
     <name>tarvex::TPaletteGrid</name>

@@ -86,7 +86,7 @@ _tarvex() {
   local cur prev words cword
   _init_completion || return
 
-  local verbs="list extract cat grep export check info import add delete rename move paste compact
+  local verbs="list extract cat grep export check info diff import add delete rename move paste compact
     pack decode demo"
   if ((cword == 1)); then
     mapfile -t COMPREPLY < <(compgen -W "$verbs help --help --version" -- "$cur")
@@ -99,7 +99,7 @@ _tarvex() {
 
   local verb=${words[1]} options=""
   case $verb in
-    list | check | info) options="--json" ;;
+    list | check | info | diff) options="--json" ;;
     cat) options="--name --index -i --ignore-case" ;;
     grep) options="-l --files-with-matches -c --count -a --all-entries --name --index -i --ignore-case" ;;
     extract | export) options="-o --force --no-clobber --name --index -i --ignore-case" ;;
@@ -108,13 +108,20 @@ _tarvex() {
     add) options="--name --dry-run" ;;
     delete | rename | move) options="--dry-run --name --index -i --ignore-case" ;;
     paste) options="--plain --keep-palette --dither --yes --dry-run --name --index -i --ignore-case" ;;
-    pack) options="--all --yes --add-missing --force --no-clobber --dry-run --name --index -i --ignore-case" ;;
+    pack)
+      options="--all --changed-from --yes --add-missing --force --no-clobber --dry-run --name"
+      options+=" --index -i --ignore-case"
+      ;;
     decode) options="--bmp --pcx -o --force --no-clobber" ;;
     demo) options="--force --no-clobber" ;;
     *) return ;;
   esac
   options+=" --quiet --verbose"
 
+  if [[ $prev == --changed-from ]]; then
+    _filedir '@(dir|DIR)'
+    return
+  fi
   if [[ $prev == -o ]]; then
     case $verb in
       extract | export) _filedir -d ;;
@@ -128,11 +135,11 @@ _tarvex() {
     return
   fi
 
-  # The operands so far, without options and the file after -o.
+  # The operands so far, without options and the files after -o and --changed-from.
   local operands=() i
   for ((i = 2; i < cword; i++)); do
     case ${words[i]} in
-      -o) ((i++)) ;;
+      -o | --changed-from) ((i++)) ;;
       -*) ;;
       *) operands+=("${words[i]}") ;;
     esac
@@ -174,7 +181,7 @@ _tarvex() {
     rename | move) ((${#operands[@]} >= 2)) && return ;;
     add) [[ $prev == --name ]] && return ;;
   esac
-  if ((${#operands[@]} == 0)); then
+  if ((${#operands[@]} == 0)) || { [[ $verb == diff ]] && ((${#operands[@]} == 1)); }; then
     case $verb in
       decode) _filedir '@(bmp|BMP|pcx|PCX)' ;;
       *) _filedir '@(dir|DIR)' ;;

@@ -17,10 +17,10 @@ namespace tarvex::cli {
 
 namespace {
 
-const TVerb* const Verbs[] = {&ListVerb,   &ExtractVerb, &CatVerb,    &GrepVerb,    &ExportVerb,
-                              &CheckVerb,  &InfoVerb,    &ImportVerb, &AddVerb,     &DeleteVerb,
-                              &RenameVerb, &MoveVerb,    &PasteVerb,  &CompactVerb, &PackVerb,
-                              &DecodeVerb, &DemoVerb};
+const TVerb* const Verbs[] = {&ListVerb,   &ExtractVerb, &CatVerb,  &GrepVerb,   &ExportVerb,
+                              &CheckVerb,  &InfoVerb,    &DiffVerb, &ImportVerb, &AddVerb,
+                              &DeleteVerb, &RenameVerb,  &MoveVerb, &PasteVerb,  &CompactVerb,
+                              &PackVerb,   &DecodeVerb,  &DemoVerb};
 
 // A verb's usage begins with its synopsis lines; the indented lines after them explain it.
 void PrintSynopsis(const TVerb& verb, std::ostream& out) {
@@ -48,7 +48,7 @@ void PrintOverview(std::ostream& out) {
          "Every verb takes -q (--quiet: only errors on standard error, data still on standard\n"
          "output) and --verbose. A file already there is replaced only with --force; -n\n"
          "(--no-clobber) keeps it. --dry-run tells what a write would do and writes nothing.\n"
-         "\nExit status (decode and grep: see their --help):\n"
+         "\nExit status (decode, diff and grep: see their --help):\n"
          "  0  done\n"
          "  1  failed: nothing, or not everything, changed; the message says which\n"
          "  2  usage error\n"

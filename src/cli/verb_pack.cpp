@@ -9,8 +9,11 @@
 #include "cli/helper_program.h"
 #else
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
+#include <map>
 
+#include "archive/archive_compare.h"
 #include "cli/console_front_end.h"
 #include "cli/entry_names.h"
 #include "cli/shared_options.h"
@@ -74,6 +77,64 @@ int FinishApply(TPackCommandResult result, std::uint32_t notApplied, const TPack
   return status == ExitDone ? ExitInPart : status;
 }
 
+// The entries of `state` that differ from those of the archive at `olderPath` (changed or
+// added), or the exit status of why there are none to pack. A name either archive holds more
+// than once is told on `err`, with `inPart` set: applying the pack gives every entry of that
+// name the bytes of one of them.
+using TNameBytes = std::array<std::uint8_t, WarNameSize>;
+
+struct TChangedEntries {
+  std::vector<std::int32_t> entries;
+  int status = ExitDone;
+  bool inPart = false;
+};
+
+TChangedEntries ChangedFrom(const std::string& olderPath, const std::string& packPath,
+                            const TVarConst& state, std::ostream& out, std::ostream& err) {
+  TChangedEntries changed;
+  changed.status = ExitFailed;
+  TVarConst older;
+  TConsoleFrontEnd frontEnd(out, err);
+  frontEnd.printStatus = false;
+  if (!OpenArchiveForReading(olderPath, older, frontEnd, err)) return changed;
+  std::error_code ignored;
+  if (std::filesystem::equivalent(platform::Utf8Path(packPath), platform::Utf8Path(olderPath),
+                                  ignored)) {
+    err << "tarvex pack: " << packPath << " is the archive --changed-from names\n";
+    return changed;
+  }
+  if (older.UnreadRecords > 0 || state.UnreadRecords > 0) {
+    err << "tarvex pack: " << (older.UnreadRecords > 0 ? olderPath : state.WarStream->Path())
+        << ": the directory goes on past the table, so the archives cannot be compared whole\n";
+    return changed;
+  }
+  const TArchiveComparison comparison = CompareArchives(older, state);
+  changed.entries = comparison.ChangedOrAdded();
+  if (changed.entries.empty()) {
+    err << "tarvex pack: no entry of " << state.WarStream->Path() << " differs from " << olderPath
+        << ": no pack written\n";
+    return changed;
+  }
+  std::map<TNameBytes, int> counts;
+  for (std::int32_t i = 0; i < state.EntryCount; ++i)
+    ++counts[state.WarEntries[static_cast<std::size_t>(i)].Name];
+  std::map<TNameBytes, int> olderCounts;
+  for (std::int32_t i = 0; i < older.EntryCount; ++i)
+    ++olderCounts[older.WarEntries[static_cast<std::size_t>(i)].Name];
+  std::map<TNameBytes, bool> told;
+  for (const std::int32_t index : changed.entries) {
+    const TWarDirEntry& record = state.WarEntries[static_cast<std::size_t>(index)];
+    if ((counts[record.Name] < 2 && olderCounts[record.Name] < 2) || told[record.Name]) continue;
+    told[record.Name] = true;
+    changed.inPart = true;
+    err << "tarvex pack: " << EscapedName(record.NameText())
+        << " is a name of several entries: applying the pack gives every entry of that name the "
+           "same bytes\n";
+  }
+  changed.status = ExitDone;
+  return changed;
+}
+
 int RunPack(VerbArgs args, std::ostream& out, std::ostream& err) {
   TVerbParser parser(PackVerb);
   std::string archive;
@@ -91,6 +152,8 @@ int RunPack(VerbArgs args, std::ostream& out, std::ostream& err) {
   build->add_option("PACK", pack)->required();
   build->add_option("ENTRY", entryTexts);
   build->add_flag("--all", all);
+  std::string changedFrom;
+  build->add_option("--changed-from", changedFrom);
   CLI::Option* yesToOverwrite = build->add_flag("--yes", overwrite.force);
   AddOverwriteOptions(*build, overwrite);
   build->get_option("--no-clobber")->excludes(yesToOverwrite);
@@ -106,8 +169,9 @@ int RunPack(VerbArgs args, std::ostream& out, std::ostream& err) {
   // CLI11 hands an option the running subcommand lacks back to its parent, which may pass it on
   // to the other subcommand.
   if (building == apply->parsed()) return UsageError(PackVerb, err, "expected build or apply");
-  if (building && entryTexts.empty() == !all) {
-    return UsageError(PackVerb, err, "build takes ENTRY... or --all");
+  const int ways = (entryTexts.empty() ? 0 : 1) + (all ? 1 : 0) + (changedFrom.empty() ? 0 : 1);
+  if (building && ways != 1) {
+    return UsageError(PackVerb, err, "build takes ENTRY..., --all or --changed-from OLD");
   }
   // Before the archive is opened, so that a refusal leaves it alone.
   std::string password;
@@ -143,7 +207,13 @@ int RunPack(VerbArgs args, std::ostream& out, std::ostream& err) {
     return FinishApply(result, notApplied, frontEnd, out, err);
   }
   std::vector<std::int32_t> selected;
-  if (all) {
+  bool inPart = false;
+  if (!changedFrom.empty()) {
+    TChangedEntries changed = ChangedFrom(changedFrom, pack, state, out, err);
+    if (changed.status != ExitDone) return changed.status;
+    selected = std::move(changed.entries);
+    inPart = changed.inPart;
+  } else if (all) {
     for (std::int32_t i = 0; i < state.EntryCount; ++i) selected.push_back(i);
   } else {
     TSelection chosen = SelectEntries(PackVerb, entryTexts, state, err, ignoreCase);
@@ -157,7 +227,8 @@ int RunPack(VerbArgs args, std::ostream& out, std::ostream& err) {
     TellKept("pack", overwrite, pack, err);
     return KeptStatus(overwrite);
   }
-  return Finish(result, frontEnd, out, err);
+  const int status = Finish(result, frontEnd, out, err);
+  return status == ExitDone && inPart ? ExitInPart : status;
 }
 #endif
 
@@ -165,13 +236,18 @@ int RunPack(VerbArgs args, std::ostream& out, std::ostream& err) {
 
 const TVerb PackVerb{
     "pack",
-    "pack build ARCHIVE PACK (ENTRY... | --all) [--force | -n]\n"
+    "pack build ARCHIVE PACK (ENTRY... | --all | --changed-from OLD) [--force | -n]\n"
     "pack apply ARCHIVE PACK [--yes] [--add-missing] [--dry-run]\n"
     "  build: writes the entries ENTRY... (or --all of them) of ARCHIVE, opened read-only, into\n"
     "  the Update Pack PACK. An existing PACK is replaced only with --force (or --yes, the\n"
     "  answer to \"Overwrite?\", which means the same), and only once the new pack is complete;\n"
     "  -n (--no-clobber) keeps it, says so and exits 3; without either it is kept, named with\n"
-    "  the options, and the exit status is 1.\n"
+    "  the options, and the exit status is 1. With --changed-from OLD the pack holds the\n"
+    "  entries of ARCHIVE that are changed or added relative to the archive OLD (those diff OLD\n"
+    "  ARCHIVE tells): applied to a copy of OLD it makes every entry OLD has as in ARCHIVE, and\n"
+    "  with --add-missing adds those OLD lacks. A name either archive holds more than once\n"
+    "  cannot be carried so: it is told, and the exit status is 3. When nothing differs no pack\n"
+    "  is written and the exit status is 1.\n"
     "  apply: replaces every entry of ARCHIVE whose name equals that of an entry in PACK. An\n"
     "  entry that must grow is appended only with --yes (the answer to \"Do you want to\n"
     "  continue?\"). Entries of names ARCHIVE does not have are left out, unless --add-missing\n"

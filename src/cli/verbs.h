@@ -26,7 +26,8 @@ struct TVerb {
   std::string_view name;
   std::string_view usage;  // the whole --help text of the verb
   int (*run)(VerbArgs args, std::ostream& out, std::ostream& err);
-  // What the verb exits with when it throws or its output cannot be written.
+  // The status of a failure the verb does not catch itself: an error thrown, or output that did
+  // not arrive. diff and grep, whose 1 means "they differ" or "nothing matched", answer 2.
   int troubleStatus = ExitFailed;
 };
 
@@ -48,6 +49,7 @@ extern const TVerb AddVerb;
 extern const TVerb DeleteVerb;
 extern const TVerb RenameVerb;
 extern const TVerb MoveVerb;
+extern const TVerb DiffVerb;
 
 // Every verb, in the order --help lists them.
 std::span<const TVerb* const> AllVerbs();

@@ -11,6 +11,7 @@
 #include <QToolTip>
 #include <QUrl>
 
+#include "archive/archive_compare.h"
 #include "support/formatting.h"
 #include "ui/entry_facts.h"
 #include "ui/ui_text.h"
@@ -101,6 +102,27 @@ TRowLayout LayoutRow(int rowWidth, int iconWidth, int boldNameWidth, int boldSiz
   return layout;
 }
 
+QString DifferenceMark(int difference) {
+  switch (static_cast<TEntryDifference>(difference)) {
+    case TEntryDifference::Changed:
+      return QStringLiteral("*");
+    case TEntryDifference::Added:
+      return QStringLiteral("+");
+    case TEntryDifference::Same:
+    case TEntryDifference::Removed:
+      break;
+  }
+  return {};
+}
+
+QColor DifferenceColour(int difference) {
+  // Dark enough to read on the list's white, apart from each other for most eyes: orange-brown
+  // for changed, blue for added.
+  return static_cast<TEntryDifference>(difference) == TEntryDifference::Added
+             ? QColor(0x00, 0x5A, 0xB5)
+             : QColor(0xA8, 0x50, 0x00);
+}
+
 TEntryListDelegate::TEntryListDelegate(const TVarConst& state, QObject* parent)
     : QStyledItemDelegate(parent), state_(state) {}
 
@@ -160,9 +182,13 @@ void TEntryListDelegate::DrawBmpFileType(QPainter& painter, const QStyleOptionVi
   QFont bold = option.font;
   bold.setBold(true);
   const QFontMetrics boldMetrics(bold);
-  const TRowLayout layout =
-      LayoutRow(rect.width(), icon.isNull() ? 16 : icon.width(),
-                boldMetrics.horizontalAdvance(name), boldMetrics.horizontalAdvance(sizeText));
+  // A changed or added entry's name follows its mark, both in the mark's colour.
+  const int difference = row.data(EntryDifferenceRole).toInt();
+  const QString mark = DifferenceMark(difference);
+  const int markWidth = mark.isEmpty() ? 0 : boldMetrics.horizontalAdvance(mark + u' ');
+  const TRowLayout layout = LayoutRow(rect.width(), icon.isNull() ? 16 : icon.width(),
+                                      markWidth + boldMetrics.horizontalAdvance(name),
+                                      boldMetrics.horizontalAdvance(sizeText));
 
   if (!icon.isNull())
     painter.drawPixmap(rect.left() + layout.iconX, rect.top() + layout.iconY, icon);
@@ -173,10 +199,17 @@ void TEntryListDelegate::DrawBmpFileType(QPainter& painter, const QStyleOptionVi
                            boldMetrics.horizontalAdvance(sizeText), rect.height()),
                      Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, sizeText);
   }
+  if (!mark.isEmpty()) {
+    painter.setFont(bold);
+    if (!selected) painter.setPen(DifferenceColour(difference));
+    painter.drawText(
+        QRect(rect.left() + layout.nameX, rect.top() + layout.textY, markWidth, rect.height()),
+        Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, mark);
+  }
   painter.setFont(option.font);
-  painter.drawText(
-      QRect(rect.left() + layout.nameX, rect.top() + layout.textY, rect.width() * 4, rect.height()),
-      Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, name);
+  painter.drawText(QRect(rect.left() + layout.nameX + markWidth, rect.top() + layout.textY,
+                         rect.width() * 4, rect.height()),
+                   Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, name);
   painter.restore();
 
   // The focused row gets a dotted frame, every other pixel of its edge. The style's own focus
@@ -206,14 +239,21 @@ void TEntryListDelegate::DrawDetailsRow(QPainter& painter, const QStyleOptionVie
     const int indent = which == TDetailsColumn::Name ? 24 : 4;
     const QRect cell(rect.left() + left + indent, rect.top(), width - indent - 2, rect.height());
     if (cell.width() <= 0) continue;
-    const QString text = which == TDetailsColumn::Name
-                             ? row.data(Qt::DisplayRole).toString()
-                             : DetailsCellText(state_, entry, which, written);
+    const int difference = row.data(EntryDifferenceRole).toInt();
+    const QString mark = DifferenceMark(difference);
+    const bool marked = which == TDetailsColumn::Name && !mark.isEmpty();
+    const QString text = which != TDetailsColumn::Name
+                             ? DetailsCellText(state_, entry, which, written)
+                         : marked ? mark + u' ' + row.data(Qt::DisplayRole).toString()
+                                  : row.data(Qt::DisplayRole).toString();
     const Qt::Alignment align = which == TDetailsColumn::Size || which == TDetailsColumn::Offset
                                     ? Qt::AlignRight
                                     : Qt::AlignLeft;
     painter.save();
     painter.setClipRect(cell.intersected(rect));
+    if (marked && !(option.state & QStyle::State_Selected)) {
+      painter.setPen(DifferenceColour(difference));
+    }
     painter.drawText(cell, align | Qt::AlignVCenter | Qt::TextSingleLine, text);
     painter.restore();
   }

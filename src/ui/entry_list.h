@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QListWidget>
 #include <QStyledItemDelegate>
 #include <array>
@@ -140,6 +141,15 @@ class TEntryListBox : public QListWidget {
 inline constexpr int EntryKindRole = Qt::UserRole + 1;
 // The role that carries the entry's index in the directory, whatever the row's place.
 inline constexpr int EntryIndexRole = Qt::UserRole + 2;
+// The role that carries how the entry differs from the archive compared with (TEntryDifference);
+// none while nothing is compared.
+inline constexpr int EntryDifferenceRole = Qt::UserRole + 3;
+
+// The mark a row of a changed or added entry carries before its name, beside a colour of its own:
+// "*" changed, "+" added; empty for the others.
+QString DifferenceMark(int difference);
+// The colour of that mark and of the name after it.
+QColor DifferenceColour(int difference);
 
 // A row of LV. Sorting the list puts the rows in the order of their ranks, in one step that keeps
 // the selection, the focused row and the rows the filter hides with their entries.

@@ -94,6 +94,7 @@ TF_Main::TF_Main(TVarConst& state, std::unique_ptr<TWindowServices> services, QW
   setStatusBar(SB);
   BuildThumbnails();
   BuildExternalEdits();
+  BuildComparison();
   BuildKeyboardAndAccess();
   InitAll();
 }
@@ -546,7 +547,10 @@ QList<QAction*> TF_Main::CommandActions() const {
           M_ExportPalette,
           M_Palette,
           M_FindInTexts,
-          M_Thumbnails};
+          M_Thumbnails,
+          M_CompareWith,
+          M_SelectChanged,
+          M_OnlyDifferences};
 }
 
 bool TF_Main::IsWindowShortcut(const QKeySequence& keys) const {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive_compare.h"
 #include "archive/entry_search.h"
 #include "archive/front_end.h"
 #include "archive/var_const.h"
@@ -22,6 +23,8 @@
 class QAction;
 class QDockWidget;
 class QActionGroup;
+class QDockWidget;
+class QListWidget;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -174,6 +177,28 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   std::optional<std::int32_t> EntryOfRow(int row) const;
   int RowOfEntry(std::int32_t index) const;
 
+  // ---- Comparison with another archive ----
+  // File > Compare With...: asks for another archive, the older one, and marks each entry of
+  // this one that is changed or added relative to it; the entries only it has are listed in the
+  // panel D_Removed. The other archive is opened read-only for each comparison and let go of
+  // after it.
+  virtual void CompareWith();
+  // The same with the other archive given. False, with the reason in the status bar or the error
+  // box, when it could not be compared; the earlier comparison then ends.
+  bool CompareWithFile(const std::string& path);
+  // Edit > Select Changed: selects the rows in sight that are changed or added.
+  virtual void SelectChanged();
+  // View > Only Differences: the list shows only the changed and added entries, within what the
+  // find field lets through.
+  void SetOnlyDifferences(bool on);
+  // Ends the comparison: no marks, no panel. Opening an archive ends it too.
+  void EndComparison();
+  bool Comparing() const { return comparedWith_.has_value(); }
+  // Entry `index` as the comparison found it (Same when there is none).
+  TEntryDifference DifferenceOf(std::int32_t index) const;
+  // The entries only the other archive has, by name as the list shows names.
+  QStringList RemovedEntryNames() const;
+
   // ---- Viewer and editor ----
   virtual void ActionEntry();
   // Sender M: the text changed; sender B_UpdateTxt: write the text back into its entry.
@@ -267,6 +292,15 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   QAction* M_Thumbnails = nullptr;
   QDockWidget* ThumbsDock = nullptr;
   TThumbnailView* Thumbs = nullptr;
+  QAction* M_N7 = nullptr;
+  QAction* M_CompareWith = nullptr;
+  QAction* M_N8 = nullptr;
+  QAction* M_SelectChanged = nullptr;
+  QAction* M_N9 = nullptr;
+  QAction* M_OnlyDifferences = nullptr;
+  QDockWidget* D_Removed = nullptr;
+  QLabel* L_RemovedFrom = nullptr;
+  QListWidget* L_Removed = nullptr;
 
   QToolBar* ToolBar = nullptr;
   QToolButton* SB_O = nullptr;
@@ -346,6 +380,15 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   // The name typed into the row being renamed.
   void FinishRename(QListWidgetItem* row);
   void BuildWorkbenchMenus();
+  // The comparison's three commands and its panel of removed entries.
+  void BuildComparison();
+  // After the directory was read again: everything compared anew; after writes: those entries.
+  void CompareAgain();
+  void CompareEntriesAgain(const std::vector<std::int32_t>& indices);
+  // The comparison's results onto the rows, the panel and the filter.
+  void ShowDifferences();
+  // Where the comparison cannot go on (the other archive gone): it ends, and the status says why.
+  void EndComparisonBecause(const std::string& path, const QString& why);
   // The keys and names for keyboard and assistive tools: shortcuts beyond the menu's, the way
   // from the find field into the list, the tab stops, and the controls' accessible names.
   void BuildKeyboardAndAccess();
@@ -465,6 +508,14 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   bool rereadingDirectory_ = false;
   // The find field's text as the filter last applied it.
   QString appliedFilter_;
+  // The archive compared with, and what the comparison found: per entry of this archive its
+  // difference and its match there (-1: none), and the names only that archive has.
+  std::optional<std::string> comparedWith_;
+  // Load QVK Update Pack is running: a directory read again is still this archive's.
+  bool applyingPack_ = false;
+  std::vector<TEntryDifference> differences_;
+  std::vector<std::int32_t> matchOf_;
+  QStringList removedNames_;
   bool exited_ = false;
   std::unique_ptr<TExternalEdits> externalEdits_;
   bool offeringExternalChange_ = false;

@@ -114,15 +114,21 @@ void TF_Main::RefreshAccessibleRows() {
   const QString bytesText = tr(" bytes");
   const QString writtenText = tr(", written");
   const QString offsetText = tr(", offset ");
+  const QString changedText = tr(", changed");
+  const QString addedText = tr(", added");
   for (int row = 0; row < LV->count(); ++row) {
     QListWidgetItem* item = LV->item(row);
     const int index = item->data(EntryIndexRole).toInt();
     if (index < 0 || index >= state_.EntryCount) continue;
     const std::int32_t size = state_.WarEntries[static_cast<std::size_t>(index)].Size;
     const bool written = written_.count(index) != 0;
+    const TEntryDifference difference = DifferenceOf(index);
     const QString reading = item->text() + QStringLiteral(", ") +
                             QString::fromStdString(FormatThousands(size)) + bytesText +
-                            (written ? writtenText : QString());
+                            (written ? writtenText : QString()) +
+                            (difference == TEntryDifference::Changed ? changedText
+                             : difference == TEntryDifference::Added ? addedText
+                                                                     : QString());
     if (item->data(Qt::AccessibleTextRole).toString() != reading) {
       item->setData(Qt::AccessibleTextRole, reading);
     }

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QListWidgetItem>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <algorithm>
 #include <exception>
@@ -279,6 +280,10 @@ void TF_Main::LoadUpdatePack() {
   std::exception_ptr failure;
   {
     TLongCommand command(*this);
+    // Entries it adds read the directory again: the same archive, still compared.
+    const bool wasApplying = applyingPack_;
+    applyingPack_ = true;
+    const auto applied = qScopeGuard([this, wasApplying] { applyingPack_ = wasApplying; });
     try {
       // Entries the archive lacks are added when the user says so.
       result = tarvex::LoadUpdatePack(state_, *this, command, readOnlySettings_.PackPassword,
@@ -441,6 +446,13 @@ void TF_Main::EntryListReset() {
     LV->addItem(row);
   }
   RefreshListFacts();
+  // Another archive ends the comparison; the same one read again (Undo, a change of its shape, a
+  // pack that adds entries) is compared anew.
+  if (rereadingDirectory_ || applyingPack_) {
+    CompareAgain();
+  } else {
+    EndComparison();
+  }
   ApplyFilter();
   // The editor's text and the picture on display belong to the archive that was open: neither may
   // be written back into this one.

@@ -154,13 +154,20 @@ int TF_Main::VisibleEntryCount() const {
 
 void TF_Main::ApplyFilter() {
   const QString filter = E_Filter->text();
+  // View > Only Differences narrows what the find field lets through.
+  const bool onlyDifferences = M_OnlyDifferences != nullptr && M_OnlyDifferences->isChecked();
   for (int row = 0; row < LV->count(); ++row) {
     QListWidgetItem* item = LV->item(row);
-    item->setHidden(!EntryNameMatches(item->text(), filter));
+    const bool differs = DifferenceOf(item->data(EntryIndexRole).toInt()) != TEntryDifference::Same;
+    item->setHidden(!EntryNameMatches(item->text(), filter) || (onlyDifferences && !differs));
   }
   const bool cleared = filter.isEmpty() && !appliedFilter_.isEmpty();
   appliedFilter_ = filter;
-  if (filter.isEmpty()) {
+  if (onlyDifferences) {
+    const QString count = tr("%1 of %2 entries").arg(VisibleEntryCount()).arg(LV->count());
+    L_FilterCount->setText(count);
+    L_FilterCount->show();
+  } else if (filter.isEmpty()) {
     L_FilterCount->hide();
     L_FilterCount->clear();
     // The count of what was found goes; the archive's own count comes back.
@@ -221,6 +228,11 @@ void TF_Main::RefreshListFacts() {
     }
     QString tip = EntryTooltip(state_, *index, fileSize);
     if (written_.count(*index) != 0) tip += tr("\nWritten in this session");
+    if (DifferenceOf(*index) == TEntryDifference::Changed) {
+      tip += tr("\nChanged: its bytes differ from the compared archive's");
+    } else if (DifferenceOf(*index) == TEntryDifference::Added) {
+      tip += tr("\nAdded: the compared archive has no such entry");
+    }
     return tip;
   };
   delegate_->SetWrittenEntries(&written_);
@@ -233,6 +245,8 @@ void TF_Main::EntriesWritten(const std::vector<std::int32_t>& indices) {
   written_.insert(indices.begin(), indices.end());
   if (TextSearch) TextSearch->ArchiveChanged(false);
   if (Thumbs) Thumbs->Model().EntriesWritten(indices);
+  // A written entry may now be the same as in the compared archive, or no longer.
+  CompareEntriesAgain(indices);
   RefreshAccessibleRows();
   LV->viewport()->update();
 }

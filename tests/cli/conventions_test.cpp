@@ -127,6 +127,11 @@ TEST_F(Conventions, OptionsNamesPatternsAndExitStatus) {
       {{"info", "$A"}, 0, "entries: 6\ntable: 6 of 3000 entries, 0% full\n", "", true},
       {{"info", "$A", "--json"}, 0, "{\"entries\":6,\"table_size\":3000,", "", true},
       {{"info"}, 2, "", "ARCHIVE"},
+      // diff: its exit status is diff(1)'s, 2 for trouble of any kind.
+      {{"diff", "$A", "$A"}, 0, "", "0 changed, 0 added, 0 removed, 6 the same"},
+      {{"diff", "$A"}, 2, "", "tarvex diff: missing NEW\nUsage:\n  diff "},
+      {{"diff", "$A", "--", "--bogus"}, 2, "", "File --bogus NOT FOUND!"},
+      {{"pack", "build", "$A", "$D/p", "--all", "--changed-from", "$A"}, 2, "", "--changed-from"},
       // Entries by index, name, escaped name and pattern; "-o -" takes exactly one.
       {{"extract", "$A", "-o", "-", "0"}, 0, "hello grep\n", ""},
       {{"extract", "$A", "-o", "-", "A.TXT"}, 0, "hello grep\n", ""},

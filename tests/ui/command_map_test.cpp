@@ -103,13 +103,13 @@ TEST_F(CommandMapTest, FileAndEditMenusReadInOrder) {
             "Open War*.Dir|-|&Import to Selected Entry|&Extract Selected Files|-|"
             "Load QVK Update Pack|Save QVK Update Pack|-|E&xit|"
             "-|Export Pictures as &PNG...|Import &Picture to Selected Entry...|Edit Ex&ternally|"
-            "Export Pa&lette...");
+            "Export Pa&lette...|-|Compare &With...");
   QStringList edit;
   for (QAction* item : window->M_Edit->actions())
     edit << (item->isSeparator() ? "-" : item->text());
   EXPECT_EQ(edit.join(u'|'),
             "&Undo|-|&Copy|Paste|Stretch Paste|-|Find in &Texts...|-|&Add Files...|&Delete...|"
-            "&Rename|Move U&p|Move Do&wn");
+            "&Rename|Move U&p|Move Do&wn|-|Select C&hanged");
   QStringList bar;
   for (QAction* item : window->menuBar()->actions()) bar << item->text();
   EXPECT_EQ(bar.join(u'|'), "&File|&Edit|&View|About");
@@ -124,7 +124,7 @@ TEST_F(CommandMapTest, TheViewMenuAndOpensShortcutGoAroundTheMap) {
     view << (item->isSeparator() ? "-" : item->text());
   EXPECT_EQ(view.join(u'|'),
             "&Find...|&Sort by|-|&Fit to Window|&100 %|&200 %|&400 %|&800 %|Zoom &In|Zoom &Out|-|"
-            "&Hex|&Details|&Thumbnails|-|&Palette");
+            "&Hex|&Details|&Thumbnails|-|&Palette|-|Only D&ifferences");
   QStringList sortBy;
   for (QAction* item : window->M_SortBy->actions()) {
     sortBy << (item->isSeparator() ? "-" : item->text());

@@ -142,7 +142,7 @@ TEST_F(PersistenceTest, TheReopenSubmenuSitsInFrontOfM_N1) {
                          "&Extract Selected Files", "-", "Load QVK Update Pack",
                          "Save QVK Update Pack", "-", "E&xit", "-", "Export Pictures as &PNG...",
                          "Import &Picture to Selected Entry...", "Edit Ex&ternally",
-                         "Export Pa&lette..."}));
+                         "Export Pa&lette...", "-", "Compare &With..."}));
   ASSERT_NE(RecentItem(2), nullptr);
   EXPECT_EQ(RecentItem(1)->text().toStdString(), "&1 " + b);
   EXPECT_EQ(RecentItem(2)->text().toStdString(), "&2 " + c);
