@@ -101,7 +101,6 @@ class TArchiveTransaction {
   // then stays, and the next open rolls back).
   bool RollBack() noexcept;
 
-  const std::string& JournalPath() const { return journalPath_; }
   std::uint64_t JournalSize() const { return journalSize_; }
 
  private:

@@ -89,21 +89,15 @@ class TUniDIB {
     return std::size_t(height_) * rowBytes_;
   }
 
-  // The write position: CurrentX is the pixel column, WritePos the byte at which bulk writes go
+  // The write position: the pixel column, and WritePos, the byte at which bulk writes go
   // (for 1 and 4 bits per pixel the start of the row).
   void SetPosition(std::int32_t x, std::int32_t y) {
     currentX_ = x;
     writePos_ = Row(y) + std::size_t(x) * (bitCount_ / 8);
     rowStart_ = Row(y);
   }
-  std::int32_t CurrentX() const {
-    return currentX_;
-  }
   std::uint8_t* WritePos() const {
     return writePos_;
-  }
-  void AdvanceWritePos(std::size_t bytes) {
-    writePos_ += bytes;
   }
   // Writes one pixel at the write position and moves past it.
   void PutNext(std::uint32_t value);

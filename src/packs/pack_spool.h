@@ -32,7 +32,6 @@ class TPackSpool final : public TZipEntrySink {
   std::uint64_t Size() const override { return file_.IsOpen() ? size_ : state_.PackBuffer.size(); }
   void Clear() override;
 
-  bool InFile() const { return file_.IsOpen(); }
   // Reads what was taken; valid while the spool lives and takes nothing more.
   TPackPayloadReader Reader() const;
   // What was taken, as the deflater reads it; valid as Reader() is.

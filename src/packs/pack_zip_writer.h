@@ -19,12 +19,8 @@ enum class TZipAddResult { Added, Cancelled };
 // "Cannot create file " + the archive's path + ": " + what libzip says went wrong.
 class TZipWriteError : public StreamError {
  public:
-  TZipWriteError(const std::string& zipPath, std::string reason)
-      : StreamError("Cannot create file " + zipPath + ": " + reason), reason_(std::move(reason)) {}
-  const std::string& Reason() const { return reason_; }
-
- private:
-  std::string reason_;
+  TZipWriteError(const std::string& zipPath, const std::string& reason)
+      : StreamError("Cannot create file " + zipPath + ": " + reason) {}
 };
 
 // Adds one entry, from memory, to the zip archive at `zipPath`: the first addition creates the

@@ -92,7 +92,6 @@ void THexView::paintEvent(QPaintEvent*) {
   for (std::int64_t i = 0; i < rows; ++i) {
     painter.drawText(x, static_cast<int>(i) * line + ascent, RowText(first + i));
   }
-  firstDrawn_ = first;
   drawn_ = rows;
 }
 

@@ -27,8 +27,7 @@ class THexView : public QAbstractScrollArea {
   std::int64_t RowCount() const;
   // The text of row `row` as it is drawn; empty past the last row.
   QString RowText(std::int64_t row) const;
-  // The rows the last paint drew: the first one and how many.
-  std::int64_t FirstDrawnRow() const { return firstDrawn_; }
+  // How many rows the last paint drew.
   std::int64_t DrawnRows() const { return drawn_; }
 
  protected:
@@ -41,7 +40,6 @@ class THexView : public QAbstractScrollArea {
 
   std::uint64_t size_ = 0;
   TByteSource source_;
-  std::int64_t firstDrawn_ = 0;
   std::int64_t drawn_ = 0;
 };
 

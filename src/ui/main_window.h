@@ -71,7 +71,6 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   ~TF_Main() override;
 
   TVarConst& State() { return state_; }
-  TWindowServices& Services() { return *services_; }
 
   // Runs one command at the command boundary: refused while a long command runs; a failure of a
   // file or stream operation (any std::exception) ends it and shows the application's error box.
@@ -85,7 +84,6 @@ class TF_Main : public QMainWindow, public TFrontEnd {
 
   // Long commands (see TLongCommand): other commands are held off until it ends.
   bool LongCommandRunning() const { return longCommand_ != nullptr; }
-  TLongCommand* RunningLongCommand() const { return longCommand_; }
   void BeginLongCommand(TLongCommand* command);
   void EndLongCommand(TLongCommand* command);
 
@@ -154,7 +152,6 @@ class TF_Main : public QMainWindow, public TFrontEnd {
   QString FilterText() const;
   int VisibleEntryCount() const;
   void SetSortOrder(TSortOrder order);
-  TSortOrder SortOrder() const { return sortOrder_; }
   // The sort order read backwards (View > Sort by > Reverse Order, a second click on a header).
   void SetSortReversed(bool reversed);
   bool SortReversed() const { return sortReversed_; }

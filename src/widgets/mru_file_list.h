@@ -55,7 +55,6 @@ class TMRUFileList : public QObject {
 
   bool UseSubmenu() const { return useSubmenu_; }
   void SetUseSubmenu(bool use);
-  const QString& SubmenuName() const { return submenuName_; }
   void SetSubmenuName(const QString& name);
   // The anchor: an item whose submenu has items of its own receives the items at its end; any
   // other item (such as a separator) gets them directly before itself, in the menu that holds it.
