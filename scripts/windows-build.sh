@@ -25,7 +25,7 @@ cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelW
   exit 1
 }
 cmake --build "$build_dir" --parallel "$jobs" >"$build_dir/build.log" 2>&1 || {
-  grep -E -B2 -A12 'error|FAILED' "$build_dir/build.log" | head -n 150 >&2
+  grep -E -B2 -A12 'error|FAILED' "$build_dir/build.log" | head -n 150 >&2 || true
   exit 1
 }
 echo "windows-build: built in ${SECONDS}s"
@@ -73,7 +73,7 @@ if [ "${TESTS:-1}" != 0 ]; then
   echo "windows-build: $passed test cases passed under Wine, $skipped skipped," \
     "in $((SECONDS - started))s"
   if [ $status -ne 0 ]; then
-    grep -E -A40 'FAILED|Failed|\*\*\*' "$build_dir/tests.log" | head -n 200 >&2
+    grep -E -A40 'FAILED|Failed|\*\*\*' "$build_dir/tests.log" | head -n 200 >&2 || true
     exit 1
   fi
 fi
@@ -101,7 +101,8 @@ cp "$prefix/plugins/imageformats/"*.dll "$folder/imageformats/" 2>/dev/null || t
 cp "$prefix/plugins/styles/"*.dll "$folder/styles/" 2>/dev/null || true
 printf '[Paths]\nPrefix = .\nPlugins = .\n' >"$folder/qt.conf"
 cp "$root/LICENSE" "$folder/LICENSE.txt"
-find "$folder" -name '*.exe' -o -name '*.dll' | xargs x86_64-w64-mingw32-strip --strip-unneeded
+find "$folder" \( -name '*.exe' -o -name '*.dll' \) -print0 |
+  xargs -0 x86_64-w64-mingw32-strip --strip-unneeded
 
 # The zip, for those who do not install.
 zip_file="$build_dir/tarvanix-data-ex-$version-windows-x64.zip"

@@ -20,14 +20,13 @@ fail() {
   exit 1
 }
 
-target='C:\Tarvanix Smoke\Tarvanix Data EX'
+target='C:\TarvexSmoke'
 wine "$setup" /S "/D=$target" >"$work/setup.log" 2>&1 || fail "the installer failed"
 installed=$(winepath -u "$target")
 [ -f "$installed/tarvex.exe" ] && [ -f "$installed/uninstall.exe" ] ||
   fail "the installer put no program in $installed"
-[ -f "$(winepath -u 'C:\users')/$USER/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Tarvanix Data EX/Tarvanix Data EX.lnk" ] ||
-  ls "$WINEPREFIX/drive_c/users/"*/AppData/Roaming/Microsoft/Windows/Start\ Menu/Programs/Tarvanix\ Data\ EX/*.lnk \
-    >/dev/null 2>&1 || fail "no Start-menu entry"
+shortcuts=("$WINEPREFIX"/drive_c/users/*/AppData/Roaming/Microsoft/Windows/Start\ Menu/Programs/Tarvanix\ Data\ EX/*.lnk)
+[ -f "${shortcuts[0]}" ] || fail "no Start-menu entry"
 
 told=$(wine "$installed/tarvex.exe" --version 2>&1 | tr -d '\r')
 [[ $told == *"$version"* ]] || fail "tarvex.exe --version said: $told"
@@ -40,8 +39,8 @@ listed=$(wine "$installed/tarvex.exe" list "$archive" 2>&1 | tr -d '\r')
 echo "windows-smoke: installed; tarvex.exe --version and list work"
 
 # The window, on a display of its own.
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1280x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# Xvfb picks a free display itself and tells its number.
+Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 window=""
 cleanup() {
@@ -50,16 +49,21 @@ cleanup() {
   kill "$xvfb" 2>/dev/null || true
 }
 trap cleanup EXIT
-export DISPLAY=$display
 for _ in $(seq 50); do
-  xdotool getmouselocation >/dev/null 2>&1 && break
+  [ -s "$work/display" ] && break
   sleep 0.2
 done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+display=:$(head -n 1 "$work/display")
+export DISPLAY=$display
+# Wine's session chose its display driver when it started without one: a new session, on X.
+wineserver -k >/dev/null 2>&1 || true
+wineserver -w >/dev/null 2>&1 || true
 wine "$installed/tarvanix-data-ex.exe" "$archive" >"$work/window.log" 2>&1 &
 window=$!
 id=""
 for _ in $(seq 120); do
-  id=$(xdotool search --onlyvisible --class 'tarvanix-data-ex' 2>/dev/null | head -n 1) && [ -n "$id" ] && break
+  id=$(xdotool search --onlyvisible --class 'tarvanix-data-ex[.]exe' 2>/dev/null | head -n 1) && [ -n "$id" ] && break
   sleep 0.5
 done
 [ -n "$id" ] || fail "the window did not come up with the archive (log: $work/window.log)"
@@ -67,9 +71,9 @@ sleep 3
 import -display "$display" -window root "$work/before.png"
 # The first entry of the list, TITLE.BMP, chosen as a user would: a click into the list, Home.
 eval "$(xdotool getwindowgeometry --shell "$id")"
-xdotool mousemove --window "$id" 60 120 click 1
+xdotool mousemove --window "$id" 60 120 click 1 2>/dev/null
 sleep 1
-xdotool key --window "$id" Home
+xdotool key --window "$id" Home 2>/dev/null
 sleep 3
 import -display "$display" -window root "$build_dir/windows-smoke.png"
 changed=$(compare -metric AE "$work/before.png" "$build_dir/windows-smoke.png" null: 2>&1 || true)

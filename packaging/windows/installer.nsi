@@ -4,7 +4,8 @@
 ; Start-menu entry, an uninstaller listed under the installed programs, and an "Open with" entry
 ; for archives (.DIR files) that leaves the files' own default program as it is.
 
-Unicode true
+; A 64-bit installer, as the program is: it also runs where Windows (or Wine) has no 32-bit part.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 
