@@ -62,13 +62,13 @@ echo "windows-build: Wine ready in $((SECONDS - started))s"
 if [ "${TESTS:-1}" != 0 ]; then
   started=$SECONDS
   status=0
-  ctest --test-dir "$build_dir" --output-on-failure --parallel "$jobs" --timeout 900 \
+  ctest --test-dir "$build_dir" --verbose --parallel "$jobs" --timeout 900 \
     >"$build_dir/tests.log" 2>&1 || status=$?
   # Each test program is one ctest test here; GoogleTest's own summary counts the cases.
-  passed=$(grep -hoE '^\[  PASSED  \] [0-9]+ test' "$build_dir/tests.log" |
-    awk '{n += $4} END {print n + 0}')
-  skipped=$(grep -hoE '^\[  SKIPPED \] [0-9]+ test' "$build_dir/tests.log" |
-    awk '{n += $4} END {print n + 0}')
+  passed=$({ grep -oE '\[  PASSED  \] [0-9]+' "$build_dir/tests.log" || true; } |
+    awk '{n += $NF} END {print n + 0}')
+  skipped=$({ grep -oE '\[  SKIPPED \] [0-9]+' "$build_dir/tests.log" || true; } |
+    awk '{n += $NF} END {print n + 0}')
   grep -E 'tests passed|tests failed' "$build_dir/tests.log" || true
   echo "windows-build: $passed test cases passed under Wine, $skipped skipped," \
     "in $((SECONDS - started))s"
