@@ -5,8 +5,9 @@ macro(tarvex_windows_left_out program reason)
   list(APPEND TARVEX_LEFT_OUT_${program} ${ARGN})
 endmacro()
 
-# The test reads or writes the archive's file while the window holds it with share mode 0, which
-# Windows refuses to everybody else: the exclusive open doing what it should.
+# The test reads or writes the archive's file while the window (or the open archive of the test)
+# holds it with share mode 0, which Windows refuses to everybody else: the exclusive open doing
+# what it should.
 tarvex_windows_left_out(ui_tests "the window holds the archive exclusively"
   ClipboardWindowTest.OnlyTheToolbarsPasteButtonPastesPlainly
   ClipboardWindowTest.PastedTextBecomesTheEditorsLastLinesWhateverTheCaret
@@ -40,6 +41,8 @@ tarvex_windows_left_out(paste_tests "the window holds the archive exclusively"
   PasteTest.RefusalsLeaveArchiveAndPictureAlone
   PasteTest.StretchedPasteFillsThePicture
   PasteTest.YesWritesTheShownPictureAsAn8BitBmp)
+tarvex_windows_left_out(pack_command_tests "the open archive is held exclusively"
+  SaveUpdatePack.PayloadAndInfoTextOfThreeSelectedWithOneEmpty)
 
 # Windows has no owners and modes of files: a journal other users may write is not told apart.
 tarvex_windows_left_out(cli_tests "no file modes on Windows"
@@ -79,7 +82,5 @@ tarvex_windows_left_out(ui_tests "no symbolic links"
 # A folder opened as a pack: Windows says "permission denied" where POSIX says "not a pack".
 tarvex_windows_left_out(pack_zip_tests "not yet looked into"
   ZipReader.AFolderOrFifoIsNotAPackAndAMissingFileIsAnError)
-tarvex_windows_left_out(pack_command_tests "not yet looked into"
-  SaveUpdatePack.PayloadAndInfoTextOfThreeSelectedWithOneEmpty)
 tarvex_windows_left_out(pack_apply_safety_tests "not yet looked into"
   PackApplySafety.ThePayloadWaitsInAFileOrInMemoryAndIsAppliedEitherWay)
