@@ -78,9 +78,10 @@ tarvex_windows_left_out(pack_verb_tests "no empty environment variable on Window
 tarvex_windows_left_out(ui_tests "no symbolic links"
   ViewFollowsTest.AnExtractWithRefusedEntriesEndsByNamingThem)
 
-# Differences on Windows not yet looked into; they are listed here so that they stay in sight.
-# A folder opened as a pack: Windows says "permission denied" where POSIX says "not a pack".
-tarvex_windows_left_out(pack_zip_tests "not yet looked into"
+# It makes a FIFO (mkfifo); and a folder opened as a pack is refused by Windows' open itself,
+# "Cannot open file ...: permission denied", where POSIX opens it and finds no pack in it.
+tarvex_windows_left_out(pack_zip_tests "a FIFO, and a folder's open"
   ZipReader.AFolderOrFifoIsNotAPackAndAMissingFileIsAnError)
+# Not yet looked into; listed so that it stays in sight.
 tarvex_windows_left_out(pack_apply_safety_tests "not yet looked into"
   PackApplySafety.ThePayloadWaitsInAFileOrInMemoryAndIsAppliedEitherWay)
