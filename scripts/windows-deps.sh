@@ -42,6 +42,8 @@ prefix_key() {
 }
 
 if [ "${1:-}" = --prefix ]; then
+  # Without the cache there is no prefix, and nothing to ask apt.
+  [ -d "$cache" ] || exit 1
   key=$(prefix_key) || exit 1
   [ -f "$cache/$key/.complete" ] || exit 1
   echo "$cache/$key"
