@@ -18,6 +18,12 @@ prefix=$("$root/scripts/windows-deps.sh" --prefix) || {
 }
 SECONDS=0
 
+# A build against another prefix (other sources, another recipe) starts afresh: the libraries
+# CMake found are remembered in its cache.
+if [ -f "$build_dir/CMakeCache.txt" ] &&
+  ! grep -qxF "TARVEX_WINDOWS_PREFIX:UNINITIALIZED=$prefix" "$build_dir/CMakeCache.txt"; then
+  rm -rf "$build_dir/CMakeCache.txt" "$build_dir/CMakeFiles"
+fi
 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DTARVEX_WINDOWS_PREFIX="$prefix" \
   -DTARVEX_TESTS=ON -DTARVEX_WERROR=ON >"$build_dir/configure.log" 2>&1 || {
