@@ -14,8 +14,23 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# The C++ runtime goes into each program, so that Wine needs no DLL from the compiler's folders.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# The whole program's build (scripts/windows-build.sh) names the prefix of the libraries built for
+# Windows (scripts/windows-deps.sh). Its programs take the C++ runtime from the compiler's DLLs,
+# as Qt's DLLs do, so that one runtime serves both. The core's build puts the runtime into each
+# program, so that Wine needs no DLL from the compiler's folders.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES TARVEX_WINDOWS_PREFIX)
+if(TARVEX_WINDOWS_PREFIX)
+  list(APPEND CMAKE_FIND_ROOT_PATH ${TARVEX_WINDOWS_PREFIX})
+  list(APPEND CMAKE_PREFIX_PATH ${TARVEX_WINDOWS_PREFIX})
+  set(ENV{PKG_CONFIG_LIBDIR} ${TARVEX_WINDOWS_PREFIX}/lib/pkgconfig)
+  # Qt's tools (moc, rcc, uic, lrelease) are the build machine's own.
+  set(QT_HOST_PATH /usr)
+  execute_process(COMMAND gcc -print-multiarch OUTPUT_VARIABLE tarvex_host_multiarch
+    OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(QT_HOST_PATH_CMAKE_DIR /usr/lib/${tarvex_host_multiarch}/cmake)
+else()
+  set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+endif()
 
 # CTest starts each test program through Wine.
 find_program(TARVEX_WINE NAMES wine wine64 REQUIRED)

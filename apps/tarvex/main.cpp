@@ -6,7 +6,8 @@
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+  const std::vector<std::string> args = tarvex::platform::ProgramArguments(argc, argv);
+  tarvex::platform::UseBinaryStandardStreams();
   int status = tarvex::cli::RunTarvex(args, std::cout, std::cerr);
   const bool written = tarvex::platform::StandardOutputWritten();
   if (!written && status == 0) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <memory>
 #include <new>
 #include <optional>
@@ -40,6 +41,9 @@ struct TFileThenEndRecord {
   bool anyByteRead = false;  // an empty file stays no archive at all
   bool endRecordGiven = false;
   std::array<std::uint8_t, ReadBlockSize> block{};
+  // The seekable reader's place in the file, and the file's size.
+  std::uint64_t position = 0;
+  std::uint64_t size = 0;
 
   TFileThenEndRecord() = default;
   TFileThenEndRecord(const TFileThenEndRecord&) = delete;
@@ -62,6 +66,41 @@ la_ssize_t ReadFileThenEndRecord(archive* reader, void* data, const void** buffe
   source.endRecordGiven = true;
   *buffer = EmptyEndRecord.data();
   return static_cast<la_ssize_t>(EmptyEndRecord.size());
+}
+
+// The seekable reader reads and seeks through the platform's file, so that it needs no descriptor
+// of the C library's (which Windows' files are not) and asks the system nothing itself.
+la_ssize_t ReadFileAtPosition(archive* reader, void* data, const void** buffer) {
+  auto& source = *static_cast<TFileThenEndRecord*>(data);
+  const std::optional<std::size_t> got =
+      source.file.ReadAt(source.block.data(), source.block.size(), source.position);
+  if (!got) {
+    archive_set_error(reader, errno, "read failed");
+    return -1;
+  }
+  source.position += *got;
+  *buffer = source.block.data();
+  return static_cast<la_ssize_t>(*got);
+}
+
+la_int64_t SeekFile(archive*, void* data, la_int64_t offset, int whence) {
+  auto& source = *static_cast<TFileThenEndRecord*>(data);
+  std::uint64_t base = 0;
+  if (whence == SEEK_CUR) {
+    base = source.position;
+  } else if (whence == SEEK_END) {
+    base = source.size;
+  } else if (whence != SEEK_SET) {
+    return ARCHIVE_FATAL;
+  }
+  // The new place must lie within the file: no overflow, nothing before its start.
+  if (offset < 0 ? static_cast<std::uint64_t>(-(offset + 1)) + 1 > base
+                 : static_cast<std::uint64_t>(offset) > source.size - std::min(base, source.size)) {
+    return ARCHIVE_FATAL;
+  }
+  source.position = offset < 0 ? base - (static_cast<std::uint64_t>(-(offset + 1)) + 1)
+                               : base + static_cast<std::uint64_t>(offset);
+  return static_cast<la_int64_t>(source.position);
 }
 
 int CloseFile(archive*, void* data) {
@@ -98,10 +137,14 @@ TZipReadResult ExtractWith(TReaderKind kind, const std::string& zipPath,
   if (!source->file.IsOpen() || !source->file.IsRegular()) return TZipReadResult::NotReadable;
   source->file.SetBlocking();
   if (kind == TReaderKind::Seekable) {
-    // The reader neither closes nor keeps the file, which stays open in `source` until the end.
-    if (archive_read_open_fd(reader.get(), source->file.Native(), ReadBlockSize) != ARCHIVE_OK) {
-      return TZipReadResult::NotReadable;
-    }
+    const std::optional<std::uint64_t> size = source->file.Size();
+    if (!size) return TZipReadResult::NotReadable;
+    source->size = *size;
+    archive_read_set_read_callback(reader.get(), ReadFileAtPosition);
+    archive_read_set_seek_callback(reader.get(), SeekFile);
+    archive_read_set_close_callback(reader.get(), CloseFile);
+    archive_read_set_callback_data(reader.get(), source.get());
+    if (archive_read_open1(reader.get()) != ARCHIVE_OK) return TZipReadResult::NotReadable;
   } else {
     if (archive_read_open(reader.get(), source.get(), nullptr, ReadFileThenEndRecord, CloseFile) !=
         ARCHIVE_OK) {

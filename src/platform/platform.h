@@ -206,6 +206,14 @@ void SetEnvironment(const std::string& name, const std::string& value);
 void* MapZeroedPages(std::size_t bytes);
 void UnmapPages(void* block, std::size_t bytes);
 
+// The program's arguments after its name, as UTF-8. On Windows they are read from the UTF-16
+// command line (argv holds them in the ANSI code page, which loses what it cannot spell); on
+// POSIX they are argv's own bytes.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+// Makes standard input and output pass every byte unchanged ("-" as a file): Windows' C runtime
+// would otherwise turn \n into \r\n and stop reading at a Ctrl+Z. Nothing to do on POSIX.
+void UseBinaryStandardStreams();
+
 // True when standard error is a terminal (a console window on Windows).
 bool StandardErrorIsTerminal();
 // True when everything written to standard output has reached it: some file systems report a
@@ -276,6 +284,16 @@ inline constexpr std::uint64_t AllPowerfulUser = 0;
 // Windows: GetFinalPathNameByHandleW without its \\?\ prefix). Empty when it cannot be told.
 // A file of several hard links yields one of its names, normally the one it was opened by.
 TPath FinalPathOf(const TFile& file, const TPath& opened);
+
+#ifdef _WIN32
+// The system's own playback of wave files (winmm), for a window without a sound module of Qt's:
+// whether the system has a wave output at all.
+bool HasWaveOutput();
+// Plays a RIFF wave file held in memory in the background, stopping the one playing before;
+// false when the system refuses it. The bytes are kept until the sound ends or is stopped.
+bool PlayWaveInBackground(std::vector<std::uint8_t> wave);
+void StopWave();
+#endif
 
 // Renames `from` to `to` only when nothing has that name: 0 or an errno value (EEXIST when the
 // name is taken). A link in the place of `from` is renamed itself.

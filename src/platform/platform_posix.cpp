@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <limits>
@@ -374,6 +375,12 @@ void UnmapPages(void* block, std::size_t bytes) {
 bool StandardErrorIsTerminal() {
   return ::isatty(STDERR_FILENO) != 0;
 }
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
+}
+
+void UseBinaryStandardStreams() {}
 
 bool StandardOutputWritten() {
   bool written = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;

@@ -3,8 +3,11 @@
 #endif
 #include <windows.h>
 // after windows.h
+#include <fcntl.h>
 #include <io.h>
+#include <mmsystem.h>
 #include <process.h>
+#include <shellapi.h>
 // windows.h makes it a macro for ReplaceFileW, which would rename our function of that name.
 #undef ReplaceFile
 
@@ -15,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <mutex>
 #include <random>
 #include <string_view>
 #include <system_error>
@@ -413,8 +417,12 @@ std::string MakeUniqueFolder(const std::string& prefixUtf8) {
   return {};
 }
 
+// The first size tried for a path the system fills in; the buffer grows until the path fits, so
+// paths of any length (over 260 characters, with the long-path manifest) come back whole.
+constexpr std::size_t FirstPathBuffer = 512;
+
 TPath ExecutablePath() {
-  std::wstring path(MAX_PATH, L'\0');
+  std::wstring path(FirstPathBuffer, L'\0');
   for (;;) {
     const DWORD got = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     if (got == 0) return {};
@@ -543,6 +551,50 @@ void UnmapPages(void* block, std::size_t) {
   ::VirtualFree(block, 0, MEM_RELEASE);
 }
 
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  int count = 0;
+  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  if (wide == nullptr) return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
+  std::vector<std::string> args;
+  for (int i = 1; i < count; ++i) args.push_back(Utf8Of(TPath(wide[i])));
+  ::LocalFree(wide);
+  return args;
+}
+
+void UseBinaryStandardStreams() {
+  ::_setmode(::_fileno(stdin), _O_BINARY);
+  ::_setmode(::_fileno(stdout), _O_BINARY);
+}
+
+namespace {
+
+// The wave playing: PlaySoundW reads it from our memory while it plays.
+std::mutex g_waveLock;
+std::vector<std::uint8_t> g_wave;
+
+}  // namespace
+
+bool HasWaveOutput() {
+  return ::waveOutGetNumDevs() > 0;
+}
+
+bool PlayWaveInBackground(std::vector<std::uint8_t> wave) {
+  const std::lock_guard<std::mutex> hold(g_waveLock);
+  ::PlaySoundW(nullptr, nullptr, 0);
+  g_wave = std::move(wave);
+  if (g_wave.empty()) return false;
+  const bool started = ::PlaySoundW(reinterpret_cast<LPCWSTR>(g_wave.data()), nullptr,
+                                    SND_MEMORY | SND_ASYNC | SND_NODEFAULT) != FALSE;
+  if (!started) g_wave.clear();
+  return started;
+}
+
+void StopWave() {
+  const std::lock_guard<std::mutex> hold(g_waveLock);
+  ::PlaySoundW(nullptr, nullptr, 0);
+  g_wave.clear();
+}
+
 bool StandardErrorIsTerminal() {
   return ::_isatty(::_fileno(stderr)) != 0;
 }
@@ -642,7 +694,7 @@ std::uint64_t RunningUser() {
 }
 
 TPath FinalPathOf(const TFile& file, const TPath&) {
-  std::wstring path(MAX_PATH, L'\0');
+  std::wstring path(FirstPathBuffer, L'\0');
   for (;;) {
     const DWORD got =
         ::GetFinalPathNameByHandleW(file.Native(), path.data(), static_cast<DWORD>(path.size()),

@@ -80,4 +80,43 @@ std::optional<TPcmSound> DecodeWave(std::span<const std::uint8_t> bytes) {
   return sound;
 }
 
+namespace {
+
+void PutLe(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+void PutTag(std::vector<std::uint8_t>& out, const char (&tag)[5]) {
+  out.insert(out.end(), tag, tag + 4);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> PcmWaveFile(const TPcmSound& sound) {
+  // At most MaxPcmSamples samples of two bytes: far below the 4 GiB a RIFF size can tell.
+  const auto dataBytes = static_cast<std::uint32_t>(std::min(sound.samples.size(), MaxPcmSamples) *
+                                                    sizeof(std::int16_t));
+  const auto channels = static_cast<std::uint32_t>(sound.channels);
+  const auto rate = static_cast<std::uint32_t>(sound.sampleRate);
+  std::vector<std::uint8_t> out;
+  out.reserve(44 + std::size_t{dataBytes});
+  PutTag(out, "RIFF");
+  PutLe(out, 36 + dataBytes, 4);
+  PutTag(out, "WAVE");
+  PutTag(out, "fmt ");
+  PutLe(out, 16, 4);
+  PutLe(out, 1, 2);  // PCM
+  PutLe(out, channels, 2);
+  PutLe(out, rate, 4);
+  PutLe(out, rate * channels * 2, 4);  // bytes a second
+  PutLe(out, channels * 2, 2);         // bytes a frame
+  PutLe(out, 16, 2);                   // bits a sample
+  PutTag(out, "data");
+  PutLe(out, dataBytes, 4);
+  for (std::size_t i = 0; i < dataBytes / 2; ++i) {
+    PutLe(out, static_cast<std::uint16_t>(sound.samples[i]), 2);
+  }
+  return out;
+}
+
 }  // namespace tarvex

@@ -22,4 +22,7 @@ inline constexpr std::size_t MaxPcmSamples = std::size_t{48000} * 2 * 600;
 // touching the file system. Nothing when the bytes are not a sound it can read.
 std::optional<TPcmSound> DecodeWave(std::span<const std::uint8_t> bytes);
 
+// A decoded sound as a plain RIFF wave file (16-bit PCM), for a player that takes only those.
+std::vector<std::uint8_t> PcmWaveFile(const TPcmSound& sound);
+
 }  // namespace tarvex

@@ -1,14 +1,54 @@
 #include "ui/sound_player.h"
 
+#ifdef Q_OS_WIN
+#include "platform/platform.h"
+#else
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
 #include <QBuffer>
 #include <QMediaDevices>
+#endif
 
 #include "sound/wave_decode.h"
 
 namespace tarvex {
+
+#ifdef Q_OS_WIN
+
+TSoundPlayer::TSoundPlayer(QObject* parent) : QObject(parent) {}
+
+TSoundPlayer::~TSoundPlayer() {
+  Stop();
+}
+
+bool TSoundPlayer::HasOutput() {
+  return platform::HasWaveOutput();
+}
+
+void TSoundPlayer::Stop() {
+  platform::StopWave();
+  playingUntil_ = {};
+}
+
+bool TSoundPlayer::IsPlaying() const {
+  return std::chrono::steady_clock::now() < playingUntil_;
+}
+
+bool TSoundPlayer::Play(std::span<const std::uint8_t> waveBytes) {
+  Stop();
+  if (!HasOutput()) return false;
+  auto sound = DecodeWave(waveBytes);
+  if (!sound || sound->channels <= 0 || sound->sampleRate <= 0) return false;
+  const auto frames = sound->samples.size() / static_cast<std::size_t>(sound->channels);
+  const auto length =
+      std::chrono::microseconds(static_cast<std::int64_t>(frames) * 1000000 / sound->sampleRate);
+  if (!platform::PlayWaveInBackground(PcmWaveFile(*sound))) return false;
+  playingUntil_ = std::chrono::steady_clock::now() + length;
+  return true;
+}
+
+#else
 
 TSoundPlayer::TSoundPlayer(QObject* parent) : QObject(parent) {}
 
@@ -59,5 +99,7 @@ bool TSoundPlayer::Play(std::span<const std::uint8_t> waveBytes) {
   }
   return true;
 }
+
+#endif
 
 }  // namespace tarvex

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -11,7 +12,9 @@ class QBuffer;
 namespace tarvex {
 
 // Plays wave bytes in the background through the default sound output. The sound is decoded into a
-// buffer of its own, so the bytes it was given may be reused at once.
+// buffer of its own, so the bytes it was given may be reused at once. Through Qt's sound module;
+// on Windows through the system's own wave playback, the decoded sound handed over as a plain
+// 16-bit wave file.
 class TSoundPlayer : public QObject {
  public:
   explicit TSoundPlayer(QObject* parent = nullptr);
@@ -27,8 +30,12 @@ class TSoundPlayer : public QObject {
   bool IsPlaying() const;
 
  private:
+#ifdef Q_OS_WIN
+  std::chrono::steady_clock::time_point playingUntil_;
+#else
   std::unique_ptr<QAudioSink> sink_;
   std::unique_ptr<QBuffer> pcm_;
+#endif
 };
 
 }  // namespace tarvex

@@ -1,7 +1,9 @@
 #include "pack_testbed.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -52,8 +54,13 @@ std::vector<std::uint8_t> SampleBytes(std::size_t count, std::uint32_t seed) {
 
 int RunShell(const std::string& command) {
   const int status = std::system(command.c_str());
+#ifdef _WIN32
+  // Windows' system() gives the command's exit status itself.
+  return status;
+#else
   if (status == -1 || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
+#endif
 }
 
 std::string CaseName(const std::string& what) {

@@ -34,6 +34,22 @@ TEST(WaveDecode, ReadsTheSamplesOfAPcmWave) {
   EXPECT_EQ(sound->samples, samples);
 }
 
+// The plain wave the Windows player is handed reads back as the sound it was made of.
+TEST(WaveDecode, APcmWaveFileOfASoundReadsBackAsIt) {
+  const TPcmSound sounds[] = {{1, 8000, {0, -1, 1, 32767, -32768}}, {2, 44100, {5, -5, 9, -9}}};
+  for (const TPcmSound& sound : sounds) {
+    const std::vector<std::uint8_t> file = PcmWaveFile(sound);
+    EXPECT_EQ(file.size(), 44 + sound.samples.size() * 2);
+    EXPECT_EQ(file, Wave(sound.channels, sound.sampleRate, sound.samples,
+                         static_cast<std::uint32_t>(sound.samples.size() * 2)));
+    const auto back = DecodeWave(file);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->channels, sound.channels);
+    EXPECT_EQ(back->sampleRate, sound.sampleRate);
+    EXPECT_EQ(back->samples, sound.samples);
+  }
+}
+
 TEST(WaveDecode, ADataChunkClaimingMoreThanItHoldsGivesWhatIsThere) {
   const std::vector<std::int16_t> samples = {5, 6, 7, 8};
   const auto sound = DecodeWave(Wave(1, 8000, samples, 0x7FFFFFFF));

@@ -213,5 +213,41 @@ TEST_F(SettingsTest, ValuesOfAKeyInTheOrderWritten) {
   EXPECT_TRUE(ReadSettingValues(RecentFilesKey()).empty());
 }
 
+#ifdef _WIN32
+// Without a settings folder given, Windows keeps the settings in the registry, under the user's
+// Software\Ostrel\Tarvanix Data EX, each value as text, as the store file has them elsewhere.
+class RegistrySettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::unsetenv(SettingsFolderVariable);
+    Raw().remove("");
+  }
+  void TearDown() override { Raw().remove(""); }
+  static QSettings Raw() {
+    return QSettings(QStringLiteral("HKEY_CURRENT_USER\\Software\\Ostrel\\Tarvanix Data EX"),
+                     QSettings::NativeFormat);
+  }
+};
+
+TEST_F(RegistrySettingsTest, KeysAndDefaultsInTheRegistry) {
+  const TWindowSettings first = LoadWindowSettings();
+  EXPECT_EQ(first.ListWidth, 180);
+  EXPECT_EQ(first.Dims, (TFormRect{10, 10, 400, 400}));
+  EXPECT_EQ(PackPassword(), "QqVvBbXxJjHhGgYy");
+  EXPECT_TRUE(Raw().allKeys().isEmpty());  // reading writes nothing
+
+  SaveWindowSettings({"C:\\war files\\", 250, {-20, 30, 1024, 700}});
+  QSettings raw = Raw();
+  const QVariant split = raw.value("SPLIT");
+  EXPECT_EQ(split.typeId(), QMetaType::QString);
+  EXPECT_EQ(split.toString(), "250");
+  EXPECT_EQ(raw.value("F_Main - Dims/Width").toString(), "1024");
+  const TWindowSettings loaded = LoadWindowSettings();
+  EXPECT_EQ(loaded.OpenFolder, "C:\\war files\\");
+  EXPECT_EQ(loaded.ListWidth, 250);
+  EXPECT_EQ(loaded.Dims, (TFormRect{-20, 30, 1024, 700}));
+}
+#endif
+
 }  // namespace
 }  // namespace tarvex
