@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDockWidget>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -99,7 +100,12 @@ TF_Main::TF_Main(TVarConst& state, std::unique_ptr<TWindowServices> services, QW
   InitAll();
 }
 
-TF_Main::~TF_Main() = default;  // the files handed out go with externalEdits_
+TF_Main::~TF_Main() {
+  // The widgets are hidden while QWidget's part of the window is taken down, after this part is
+  // gone: the docks' signals must no longer reach it. The files handed out go with
+  // externalEdits_.
+  if (ThumbsDock) ThumbsDock->disconnect(this);
+}
 
 void TF_Main::BuildMenus() {
   auto action = [this](QMenu* menu, const char* name, const QString& text, const QKeySequence& keys,

@@ -163,8 +163,21 @@ std::uint64_t SweepFaults(const std::string& archivePath, const std::vector<std:
           RunHere(archivePath, change, prepare);
           ::_exit(0);
         }
+        // A child forked while another thread of ours held a lock of the allocator (a journal
+        // closed on a thread of its own, under a sanitizer's allocator) waits for it forever.
+        // Killed there, it is one more crash at some point of the write: the checks below hold
+        // for it as for the armed one.
         int status = 0;
-        EXPECT_EQ(::waitpid(child, &status, 0), child);
+        pid_t ended = 0;
+        for (int waited = 0; waited < 3000 && ended == 0; ++waited) {
+          ended = ::waitpid(child, &status, WNOHANG);
+          if (ended == 0) ::usleep(10000);
+        }
+        if (ended == 0) {
+          ::kill(child, SIGKILL);
+          ended = ::waitpid(child, &status, 0);
+        }
+        EXPECT_EQ(ended, child);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
 #endif
       } else {
