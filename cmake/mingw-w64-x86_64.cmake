@@ -23,6 +23,11 @@ if(TARVEX_WINDOWS_PREFIX)
   list(APPEND CMAKE_FIND_ROOT_PATH ${TARVEX_WINDOWS_PREFIX})
   list(APPEND CMAKE_PREFIX_PATH ${TARVEX_WINDOWS_PREFIX})
   set(ENV{PKG_CONFIG_LIBDIR} ${TARVEX_WINDOWS_PREFIX}/lib/pkgconfig)
+  # One zlib: the prefix's static one, which libzip, libarchive and libpng were built with and
+  # pkg-config names; FindZLIB (through libpng's package) would take the system's DLL beside it.
+  set(ZLIB_LIBRARY_RELEASE ${TARVEX_WINDOWS_PREFIX}/lib/libz.a CACHE FILEPATH "" FORCE)
+  set(ZLIB_LIBRARY ${TARVEX_WINDOWS_PREFIX}/lib/libz.a CACHE FILEPATH "" FORCE)
+  set(ZLIB_INCLUDE_DIR ${TARVEX_WINDOWS_PREFIX}/include CACHE PATH "" FORCE)
   # Qt's tools (moc, rcc, uic, lrelease) are the build machine's own.
   set(QT_HOST_PATH /usr)
   execute_process(COMMAND gcc -print-multiarch OUTPUT_VARIABLE tarvex_host_multiarch
