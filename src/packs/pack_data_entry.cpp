@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "packs/zip_crypto.h"
 #include "platform/platform.h"
 #include "support/le_bytes.h"
 
@@ -26,42 +27,6 @@ constexpr std::uint16_t Deflated = 8;
 constexpr std::uint32_t RegularFileRwRwRw = 0100666u << 16;
 constexpr std::size_t EncryptionHeaderBytes = 12;
 constexpr std::size_t WriteChunk = std::size_t{1} << 20;
-
-constexpr std::array<std::uint32_t, 256> CrcTable = [] {
-  std::array<std::uint32_t, 256> table{};
-  for (std::uint32_t n = 0; n < 256; ++n) {
-    std::uint32_t c = n;
-    for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[n] = c;
-  }
-  return table;
-}();
-
-// The traditional PKWARE cipher, encrypting.
-class TZipEncryptor {
- public:
-  explicit TZipEncryptor(const std::string& password) {
-    for (const char c : password) Update(static_cast<std::uint8_t>(c));
-  }
-  void Encrypt(std::uint8_t* bytes, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::uint32_t t = (k2_ | 2) & 0xFFFF;
-      const std::uint8_t plain = bytes[i];
-      bytes[i] = static_cast<std::uint8_t>(plain ^ ((t * (t ^ 1)) >> 8));
-      Update(plain);
-    }
-  }
-
- private:
-  void Update(std::uint8_t plain) {
-    k0_ = CrcTable[(k0_ ^ plain) & 0xFF] ^ (k0_ >> 8);
-    k1_ = (k1_ + (k0_ & 0xFF)) * 134775813u + 1;
-    k2_ = CrcTable[(k2_ ^ (k1_ >> 24)) & 0xFF] ^ (k2_ >> 8);
-  }
-  std::uint32_t k0_ = 0x12345678u;
-  std::uint32_t k1_ = 0x23456789u;
-  std::uint32_t k2_ = 0x34567890u;
-};
 
 struct TDosTime {
   std::uint16_t time = 0;
@@ -151,7 +116,7 @@ class TStoreAppender {
   std::uint64_t Position() const { return written_ + buffer_.size(); }
 
   // The bytes appended, encrypted first when `encryptor` is given.
-  void Append(std::span<const std::uint8_t> bytes, TZipEncryptor* encryptor) {
+  void Append(std::span<const std::uint8_t> bytes, TZipCrypto* encryptor) {
     while (!bytes.empty()) {
       const std::size_t room = WriteChunk - buffer_.size();
       const std::size_t take = std::min(room, bytes.size());
@@ -208,7 +173,7 @@ TZipAddResult AddDeflatedZipEntry(TZipStore& store, const std::string& zipPath,
     // Written again with the CRC and the sizes once they are known.
     out.Append(LocalHeader(facts, entryName), nullptr);
     const std::uint64_t dataStart = out.Position();
-    std::optional<TZipEncryptor> encryptor;
+    std::optional<TZipCrypto> encryptor;
     if (password) {
       encryptor.emplace(*password);
       std::array<std::uint8_t, EncryptionHeaderBytes> head{};

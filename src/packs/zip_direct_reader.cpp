@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "packs/zip_crypto.h"
 #include "support/page_buffer.h"
 
 namespace tarvex {
@@ -53,48 +54,6 @@ bool ReadAt(const platform::TFile& file, std::uint64_t offset, std::uint8_t* to,
   const std::optional<std::size_t> got = file.ReadAt(to, count, offset);
   return got && *got == count;
 }
-
-constexpr std::array<std::uint32_t, 256> CrcTable = [] {
-  std::array<std::uint32_t, 256> table{};
-  for (std::uint32_t n = 0; n < 256; ++n) {
-    std::uint32_t c = n;
-    for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[n] = c;
-  }
-  return table;
-}();
-
-// The traditional PKWARE cipher.
-class TZipCrypto {
- public:
-  explicit TZipCrypto(const std::string& password) {
-    for (const char c : password) Update(static_cast<std::uint8_t>(c));
-  }
-  void Decrypt(std::uint8_t* bytes, std::size_t count) {
-    std::uint32_t k0 = k0_, k1 = k1_, k2 = k2_;
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::uint32_t t = (k2 | 2) & 0xFFFF;
-      const auto plain = static_cast<std::uint8_t>(bytes[i] ^ ((t * (t ^ 1)) >> 8));
-      bytes[i] = plain;
-      k0 = CrcTable[(k0 ^ plain) & 0xFF] ^ (k0 >> 8);
-      k1 = (k1 + (k0 & 0xFF)) * 134775813u + 1;
-      k2 = CrcTable[(k2 ^ (k1 >> 24)) & 0xFF] ^ (k2 >> 8);
-    }
-    k0_ = k0;
-    k1_ = k1;
-    k2_ = k2;
-  }
-
- private:
-  void Update(std::uint8_t plain) {
-    k0_ = CrcTable[(k0_ ^ plain) & 0xFF] ^ (k0_ >> 8);
-    k1_ = (k1_ + (k0_ & 0xFF)) * 134775813u + 1;
-    k2_ = CrcTable[(k2_ ^ (k1_ >> 24)) & 0xFF] ^ (k2_ >> 8);
-  }
-  std::uint32_t k0_ = 0x12345678u;
-  std::uint32_t k1_ = 0x23456789u;
-  std::uint32_t k2_ = 0x34567890u;
-};
 
 struct TEntryPlace {
   std::uint16_t flags = 0;
