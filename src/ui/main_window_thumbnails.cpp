@@ -4,7 +4,6 @@
 #include <QDockWidget>
 #include <QListWidgetItem>
 #include <exception>
-#include <filesystem>
 
 #include "ui/entry_list.h"
 #include "ui/main_window.h"
@@ -16,10 +15,7 @@ void TF_Main::BuildThumbnails() {
   ThumbsDock = new QDockWidget(tr("Thumbnails"), this);
   ThumbsDock->setObjectName("ThumbsDock");
   ThumbsDock->setAllowedAreas(Qt::AllDockWidgetAreas);
-  // The pictures pass through a scratch file of their own beside the working file.
-  const std::string scratch =
-      (std::filesystem::path(state_.WorkFile).parent_path() / "~~Thumbs.$$$").string();
-  Thumbs = new TThumbnailView(scratch, ThumbsDock);
+  Thumbs = new TThumbnailView(ThumbsDock);
   Thumbs->setObjectName("Thumbs");
   ThumbsDock->setWidget(Thumbs);
   addDockWidget(Qt::BottomDockWidgetArea, ThumbsDock);

@@ -15,8 +15,8 @@ constexpr std::size_t MaxWaiting = 1024;
 
 }  // namespace
 
-TThumbnailSource::TThumbnailSource(std::string scratchFile, QSize thumbnailSize, QObject* parent)
-    : QObject(parent), scratchFile_(std::move(scratchFile)), thumbnailSize_(thumbnailSize) {
+TThumbnailSource::TThumbnailSource(QSize thumbnailSize, QObject* parent)
+    : QObject(parent), thumbnailSize_(thumbnailSize) {
   worker_ = std::thread([this] { Run(); });
 }
 
@@ -28,7 +28,6 @@ TThumbnailSource::~TThumbnailSource() {
   }
   wake_.notify_all();
   worker_.join();
-  RemoveFileIfPresent(scratchFile_);
 }
 
 void TThumbnailSource::SetArchive(const std::string& path, const TFileId& identity,

@@ -31,14 +31,13 @@ struct TThumbnailJob {
 
 // Decodes thumbnails on a thread of its own. It reads each entry's bytes through a read-only
 // handle of its own on the archive file (the window's handle, buffers and working file stay the
-// window's), writes them into a scratch file of its own, decodes that with the picture readers
-// and scales the picture down. The newest request is taken first, so what came into sight last
-// is drawn first. Results arrive on the thread that owns this object, through `Done`.
+// window's) where they lie, decodes them with the picture readers and scales the picture down. The
+// newest request is taken first, so what came into sight last is drawn first. Results arrive on the
+// thread that owns this object, through `Done`.
 class TThumbnailSource : public QObject {
   Q_OBJECT
  public:
-  // `scratchFile`: the file the bytes pass through, in the user's private folder.
-  TThumbnailSource(std::string scratchFile, QSize thumbnailSize, QObject* parent = nullptr);
+  explicit TThumbnailSource(QSize thumbnailSize, QObject* parent = nullptr);
   ~TThumbnailSource() override;
 
   // The archive whose entries the following requests name; none (an empty path) ends reading.
@@ -61,7 +60,6 @@ class TThumbnailSource : public QObject {
   void Run();
   QImage Make(const TThumbnailJob& job);
 
-  const std::string scratchFile_;
   const QSize thumbnailSize_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;

@@ -4,8 +4,8 @@
 
 namespace tarvex {
 
-TThumbnailModel::TThumbnailModel(std::string scratchFile, QSize thumbnailSize, QObject* parent)
-    : QAbstractListModel(parent), source_(std::move(scratchFile), thumbnailSize) {
+TThumbnailModel::TThumbnailModel(QSize thumbnailSize, QObject* parent)
+    : QAbstractListModel(parent), source_(thumbnailSize) {
   cache_.setMaxCost(CacheBytes);
   source_.Done = [this](const TThumbnailJob& job, const QImage& thumbnail) {
     Arrived(job, thumbnail);
@@ -100,10 +100,8 @@ void TThumbnailModel::Arrived(const TThumbnailJob& job, const QImage& thumbnail)
   }
 }
 
-TThumbnailView::TThumbnailView(std::string scratchFile, QWidget* parent)
-    : QListView(parent),
-      model_(
-          new TThumbnailModel(std::move(scratchFile), QSize(ThumbnailSide, ThumbnailSide), this)) {
+TThumbnailView::TThumbnailView(QWidget* parent)
+    : QListView(parent), model_(new TThumbnailModel(QSize(ThumbnailSide, ThumbnailSide), this)) {
   setModel(model_);
   setViewMode(QListView::IconMode);
   setMovement(QListView::Static);

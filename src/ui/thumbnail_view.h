@@ -31,7 +31,7 @@ struct TThumbnailEntry {
 class TThumbnailModel : public QAbstractListModel {
   Q_OBJECT
  public:
-  TThumbnailModel(std::string scratchFile, QSize thumbnailSize, QObject* parent);
+  TThumbnailModel(QSize thumbnailSize, QObject* parent);
 
   // A new archive (or none, with an empty path): every thumbnail made so far goes.
   void SetArchive(const std::string& path, const TFileId& identity);
@@ -76,7 +76,7 @@ class TThumbnailModel : public QAbstractListModel {
 class TThumbnailView : public QListView {
   Q_OBJECT
  public:
-  TThumbnailView(std::string scratchFile, QWidget* parent);
+  explicit TThumbnailView(QWidget* parent);
 
   TThumbnailModel& Model() { return *model_; }
   // Selects the entry's thumbnail (none when it is not in the grid) and scrolls it into sight.
